@@ -1,7 +1,8 @@
 // Picture subtitles per shown picture: a full 720x576 DVD sub-picture decoded and scaled into a
 // 1920x1080 caption layer by the model, and a Blu-ray picture drawn at 1080p by the subtitle
 // library, beside libavcodec's dvdsub and pgssub decoders (avcodec_decode_subtitle2) with a plain
-// palette-to-RGBA copy of the same packets, in the same run. Medians of 20.
+// palette-to-RGBA copy of the same packets, in the same run; and the load of a ".sup" of 10,000
+// display sets whose times decrease. Medians of 20.
 //
 //   zuv_bench_picture_subtitles
 #include <QFile>
@@ -183,6 +184,13 @@ int main(int argc, char** argv) {
   }) / 2;
   render->Release();
   const double pgsPeer = avcodecMs(AV_CODEC_ID_HDMV_PGS_SUBTITLE, pgsSets(twoSets), nullptr) / 2;
+  // Sets in the file from the last time to the first.
+  QByteArray backwards;
+  for (int i = 10000; i > 0; --i) backwards += sup_writer::ShowSet(std::uint32_t(i) * 900, i, 40 + i % 400);
+  f.open(QIODevice::WriteOnly);
+  f.write(backwards);
+  f.close();
+  const double load = medianMs([&] { pgs.LoadExternalSubByFile(supFile, 0); });
   QFile::remove(supFile);
 
   std::printf("DVD sub-picture 720x576 into a 1920x1080 layer, ms per picture:\n");
@@ -191,6 +199,8 @@ int main(int argc, char** argv) {
   std::printf("Blu-ray picture drawn at 1920x1080 by the subtitle library, ms per picture:\n");
   std::printf("  program library render   %8.3f\n", library);
   std::printf("  libavcodec pgssub + copy  %8.3f  (ratio %.2fx)\n", pgsPeer, library / pgsPeer);
-  std::printf("targets: at most 1x per subtitle, BltSub under 2 ms\n");
+  std::printf("A .sup of 10,000 display sets in decreasing time, ms per load:\n");
+  std::printf("  program library load      %8.3f\n", load);
+  std::printf("targets: at most 1x per subtitle, BltSub under 2 ms, the load well under 1000 ms\n");
   return 0;
 }

@@ -37,6 +37,8 @@ function(zuv_tests)
   endif()
   add_executable(${name}_tests ${srcs})
   set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Tests read the shipped language files, also when only their own target is built.
+  add_dependencies(${name}_tests zuv_data_languages)
   target_link_libraries(${name}_tests PRIVATE ${name} ${Z_DEPS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name}_tests PRIVATE
     ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -45,8 +45,29 @@ void TNoScrollListBox::ClearSelection() {
 void TNoScrollListBox::SetTopIndex(int index) {
   const int top = std::clamp(index, 0, std::max(FCount - 1, 0));
   if (top == FTopIndex) return;
+  FShowRow = -1;
   FTopIndex = top;
   Invalidate();
+}
+
+void TNoScrollListBox::ShowRow(int row) {
+  FShowRow = row >= 0 && row < FCount ? row : -1;
+  applyShowRow();
+}
+
+void TNoScrollListBox::applyShowRow() {
+  if (FShowRow < 0 || FShowRow >= FCount) return;
+  const int visible = std::max(VisibleRows(), 1);
+  const int top = FShowRow < visible ? 0 : std::clamp(FShowRow - visible / 2, 0, std::max(FCount - visible, 0));
+  if (top == FTopIndex) return;
+  FTopIndex = top;
+  Invalidate();
+  if (OnScroll) OnScroll();
+}
+
+void TNoScrollListBox::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  applyShowRow();
 }
 
 void TNoScrollListBox::SetItemHeight(int h) {
@@ -99,6 +120,7 @@ void TNoScrollListBox::selectRange(int from, int to) {
 
 void TNoScrollListBox::scrollToShow(int row) {
   if (row < 0) return;
+  FShowRow = -1;
   const int visible = std::max(VisibleRows(), 1);
   if (row < FTopIndex) FTopIndex = row;
   else if (row >= FTopIndex + visible) FTopIndex = row - visible + 1;
@@ -159,6 +181,7 @@ void TNoScrollListBox::wheelEvent(QWheelEvent* e) {
   const int notches = FWheelRest / 120;
   FWheelRest %= 120;
   if (notches == 0) return;
+  FShowRow = -1;
   const int top = std::clamp(FTopIndex - notches * 2, 0, std::max(FCount - std::max(VisibleRows(), 1), 0));
   if (top != FTopIndex) {
     FTopIndex = top;

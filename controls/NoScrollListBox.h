@@ -26,6 +26,10 @@ class TNoScrollListBox : public QWidget {
   int SelCount() const { return int(FSelected.size()); }
   int TopIndex() const { return FTopIndex; }
   void SetTopIndex(int index);
+  // Scrolls so that the row shows, from the first row while it is among the rows that fit, else
+  // near the middle. Kept as the list gets its height (it may have none yet) until the top row
+  // is moved another way.
+  void ShowRow(int row);
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int height);
   int VisibleRows() const { return FItemHeight > 0 ? height() / FItemHeight : 0; }
@@ -61,15 +65,18 @@ class TNoScrollListBox : public QWidget {
   void wheelEvent(QWheelEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void leaveEvent(QEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void selectOnly(int row);
   void selectRange(int from, int to);
   void moveCaret(int row, Qt::KeyboardModifiers modifiers);
   void scrollToShow(int row);
+  void applyShowRow();
 
   int FCount = 0, FItemIndex = -1, FTopIndex = 0, FUpdating = 0, FItemHeight = 18, FAnchor = -1;
   int FDownIndex = -1;
+  int FShowRow = -1;  // the row ShowRow keeps in view, -1 for none
   bool FDirty = false;
   int FWheelRest = 0;
   std::set<int> FSelected;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/OwnedWindows.h"
@@ -70,6 +71,17 @@ void PlaceStoredOrBesideOwner(QWidget* window, int left, int top) {
     if (top == -1) top = a.top() + (a.height() - window->height()) / 2;
   }
   window->move(left, top);
+}
+
+QPoint NextToOwner(const QRect& ownerFrame, const QSize& size, const QRect& workArea) {
+  const QPoint beside = BesideOwner(ownerFrame, size, workArea);
+  if (!QRect(beside, size).intersects(ownerFrame)) return beside;
+  int top;
+  if (ownerFrame.bottom() + 1 + size.height() <= workArea.bottom() + 1) top = ownerFrame.bottom() + 1;
+  else if (ownerFrame.top() - size.height() >= workArea.top()) top = ownerFrame.top() - size.height();
+  else return beside;
+  const int left = std::clamp(ownerFrame.left(), workArea.left(), std::max(workArea.left(), workArea.right() + 1 - size.width()));
+  return QPoint(left, top);
 }
 
 void FillTransparencyMenu(TMenuItem& menu, int currentAlpha, const std::function<void(int)>& setAlpha) {

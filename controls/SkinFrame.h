@@ -25,6 +25,10 @@ void KeepWindowOnScreen(QWidget* window);
 // A stored place; with none (both -1) beside the main window, with one coordinate of -1 the
 // middle of the screen that way.
 void PlaceStoredOrBesideOwner(QWidget* window, int left, int top);
+// Where a window of the size goes next to the owner's frame without covering it: on its right or
+// left (as BesideOwner), else below it, else above it, level with its left edge; over its middle
+// only when none of them has room. Inside the work area.
+QPoint NextToOwner(const QRect& ownerFrame, const QSize& size, const QRect& workArea);
 // The "투명도" submenu: filled once with 100% .. 10% (tags 255 .. 25), the current alpha
 // checked on every opening; choosing one sets the alpha.
 void FillTransparencyMenu(TMenuItem& menu, int currentAlpha, const std::function<void(int)>& setAlpha);

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
+#include "platform/gfx/BidiRuns.h"
 #include "platform/vcl/ColorDialog.h"
 #include "platform/win32/Time.h"
 
@@ -119,17 +120,17 @@ void TSkinLabel::DrawTo(TFastDIB& Dib) {
     dc.drawText(a, flags, FCaption);
     return;
   }
-  // Runs of characters of one colour, left to right.
+  // Runs of characters of one colour, cut where the text changes direction, from left to right.
   const QFontMetrics metrics(Font);
-  int start = 0;
-  while (start < FCaption.size()) {
-    const TColor colour = (*CCL)[std::size_t(start)]->FontColor;
-    int end = start + 1;
-    while (end < FCaption.size() && (*CCL)[std::size_t(end)]->FontColor == colour) ++end;
-    const QString run = FCaption.mid(start, end - start);
+  auto colourAt = [&](qsizetype i) {
+    const TCaptionStyle* style = (*CCL)[std::size_t(i)];
+    return style ? style->FontColor : TColor(0x1FFFFFFF);
+  };
+  for (const TBidiRun& piece : VisualPieces(FCaption, [&](qsizetype x, qsizetype y) { return colourAt(x) == colourAt(y); })) {
+    const TColor colour = colourAt(piece.From);
+    const QString run = FCaption.mid(piece.From, piece.Length);
     dc.setPen(colour == TColor(0x1FFFFFFF) ? ColorOf(FontColor) : ColorOf(colour));
     dc.drawText(a, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft, run);
     a.setLeft(a.left() + metrics.horizontalAdvance(run));
-    start = end;
   }
 }

@@ -47,6 +47,9 @@ TConfigForm::TConfigForm(QWidget* owner, TConfigHost* host) : QWidget(owner, Qt:
   setWindowTitle(QStringLiteral("환경 설정"));
   resize(670, 517);
   auto* layout = new QVBoxLayout(this);
+  // A narrow edge leaves the page what the window's fixed height allows.
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
   auto* body = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   TntComboBox1 = new QComboBox(this);

@@ -7,7 +7,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "options/ConfigHost.h"
-#include "options/PageWidth.h"
+#include "options/PageFit.h"
 
 namespace {
 constexpr UINT MsgRefreshCaption = 0x888;
@@ -57,7 +57,7 @@ void TBaseConfigForm::FormShow() {
     } catch (...) {
     }
     // After the load, which fills some of the lists.
-    FitPageWidth(this);
+    FitPage(this);
     try {
       TStoreKeyBlock key(FSrcRegKey, true);
       if (key.Open()) {

@@ -121,6 +121,9 @@ class TMainForm : public QWidget,
     for (QString& text : FVoiceSubList) text.clear();
   }
   void MediumStarted(const QString& title) override;
+  // The playing medium's title with its list position, in the title bar and the title label.
+  void ShowStartedTitle();
+  QString FStartedTitle;  // that title without the position
   void MediumShown() override;
   void StartShown() override;
   void StartClosing() override;
@@ -382,6 +385,8 @@ class TMainForm : public QWidget,
   void WingsInit(int W);
   void WingsInit2(int W);
   void WingsBtnClick(void* Sender);
+  // The skin's side-panel buttons show while the panel is set up and closed.
+  void UpdateWingsButtons();
   TWinControl* WingsPanelControl();
   TMyWebBrowser* FWingsHTM = nullptr;
   int FWingsWidth = 0, FWingsMainFormCWidth = 0;
@@ -756,6 +761,7 @@ class TMainForm : public QWidget,
   QStringList SelectMovieFiles(const QString& initialFile) override;
   bool ClickPlayListMenuShortcut(int key, Qt::KeyboardModifiers modifiers) override;
   void RequestMenuRefresh() override;
+  void PlayListCountChanged() override;
   void ToggleMainWindow() override;
   void ShowMainWindowOnListClose() override;
   void PopupSortMenu(QPoint screenPoint) override;
@@ -838,6 +844,11 @@ class TMainForm : public QWidget,
   void ReleaseSkinElements(QWidget* window) override;
   void CenterSkinPanels();
   void FinishSkinWindowSize();
+  // Parts of a main-window load: the skin's arrow and sizing cursors, the side-panel buttons,
+  // and a docked playlist window set floating before its panel goes.
+  void LoadSkinCursors(const QString& skinName);
+  void AddWingsButtons(const QString& skinName);
+  void UndockPlayListWindow();
   TWinControl* SkinParentOf(const QString& parentName) const;
   void LoadSkinSection(class TMemIniFile& ini, const QString& name, const QString& skin);
   void SkinControlMouseDown(TControl* control, TMouseButton button);
@@ -1086,7 +1097,7 @@ class TMainForm : public QWidget,
   TOpenTask OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType) override;
-  void EndAfterFailedOpen(const QString& failed) override;
+  void EndAfterFailedOpen() override;
   void ApplyAfterOptionSet() override;
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.

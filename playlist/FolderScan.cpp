@@ -1,13 +1,13 @@
 // The media files of a folder, with or without its subfolders, by explicit paths: the process's
 // current folder is never changed, other threads rely on it.
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
+#include "platform/win32/LocalFiles.h"
 
 bool TPlayListForm::IsPlayListFile(const QString& name, bool shortcuts) {
   const QString ext = ExtractFileExt(name).toUpper().mid(1);
@@ -23,13 +23,13 @@ bool TPlayListForm::IsPlayListFile(const QString& name, bool shortcuts) {
 
 void TPlayListForm::ScanFile(const QString& folder, int& position, TMyWideStrings* list) {
   const QString masks = FHost->GetAllExt().toUpper();
-  QDir dir(folder);
-  const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-  for (const QFileInfo& entry : entries) {
+  const QString absolute = AbsoluteFileName(folder);
+  for (const TFolderEntry& entry : FolderEntries(absolute)) {
     if (QCoreApplication::closingDown()) return;
-    const QString ext = ExtractFileExt(entry.fileName()).toUpper();
+    if (entry.IsDir) continue;
+    const QString ext = ExtractFileExt(entry.Name).toUpper();
     if (ext.isEmpty() || !MatchExtensionMask(masks, u'*' + ext)) continue;
-    const QString path = entry.absoluteFilePath();
+    const QString path = JoinFolderName(absolute, entry.Name);
     if (list) {
       list->Add(path);
     } else if (IsPlayListFile(path, false)) {
@@ -45,10 +45,9 @@ void TPlayListForm::ScanFile(const QString& folder, int& position, TMyWideString
 void TPlayListForm::ReScanDirSub(const QString& folder, int& position, TMyWideStrings* list) {
   if (QCoreApplication::closingDown()) return;
   ScanFile(folder, position, list);
-  const QFileInfoList subfolders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-  for (const QFileInfo& sub : subfolders) {
-    // A link back up the tree would never end.
-    if (sub.isSymLink()) continue;
-    if (sub.isReadable() && sub.isExecutable()) ReScanDirSub(sub.absoluteFilePath(), position, list);
+  const QString absolute = AbsoluteFileName(folder);
+  for (const TFolderEntry& sub : FolderEntries(absolute)) {
+    // A link back up the tree would never end; a folder that cannot be read lists nothing.
+    if (sub.IsDir && !sub.IsSymLink) ReScanDirSub(JoinFolderName(absolute, sub.Name), position, list);
   }
 }

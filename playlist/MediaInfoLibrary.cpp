@@ -1,7 +1,7 @@
 #include "playlist/MediaInfoLibrary.h"
-#include <QFile>
 #include <algorithm>
 #include "pipeline/diagnostics/MediaInfoDll.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 constexpr int StreamGeneral = MediaInfoStreamGeneral;
@@ -24,7 +24,7 @@ bool TMediaInfoLibrary::Available() { return load(); }
 TMediaDetails TMediaInfoLibrary::Read(const QString& fileName) {
   TMediaDetails d;
   if (!load()) return d;
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = EncodeFileName(fileName);
   if (api().Open(FHandle, path.constData()) == 0) return d;
   const auto get = [this](const char* parameter) {
     const char* value = api().Get(FHandle, StreamGeneral, 0, parameter, MediaInfoText, MediaInfoName);

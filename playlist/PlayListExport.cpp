@@ -125,6 +125,7 @@ void TPlayListForm::SavePlayList(int SenderTag) {
   TSaveDialog dialog;
   dialog.Filter = PlayListFilter;
   dialog.FilterIndex = 4;
+  dialog.DefaultExt = QStringLiteral("vuv");
   if (!dialog.Execute(this)) return;
   // A name that ends in a format this window writes keeps it, whatever filter was chosen.
   const int named = WrittenFormatOfName(dialog.FileName);

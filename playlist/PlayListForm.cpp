@@ -11,6 +11,8 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/win32/Path.h"
 #include "playlist/MediaInfoLibrary.h"
+#include "platform/win32/LocalFiles.h"
+#include "platform/win32/FileNames.h"
 
 Q_LOGGING_CATEGORY(lcPlayListForm, "rerudoza.playlistform")
 
@@ -27,15 +29,17 @@ bool mayBeStream(const QString& name) { return name.contains(QLatin1String("stre
 
 // The name as it is matched, and its stream-address form when that differs.
 struct TMatchName {
-  explicit TMatchName(const QString& name) : Upper(name.toUpper()) {
+  explicit TMatchName(const QString& name) : Name(name), Upper(name.toUpper()) {
     if (mayBeStream(Upper)) Stream = NormalizeShoutcastUrl(Upper);
     if (Stream == Upper) Stream.clear();
   }
+  // Against the name itself: upper case turns the byte escapes of a name (FileNames.h) into
+  // U+FFFD, so names that differ only there share an index key.
   bool Matches(const QString& itemName) const {
-    if (itemName.compare(Upper, Qt::CaseInsensitive) == 0) return true;
+    if (itemName.compare(Name, Qt::CaseInsensitive) == 0) return true;
     return !Stream.isEmpty() && mayBeStream(itemName) && NormalizeShoutcastUrl(itemName.toUpper()) == Stream;
   }
-  QString Upper, Stream;
+  QString Name, Upper, Stream;
 };
 
 }  // namespace
@@ -90,6 +94,10 @@ void TPlayListForm::PlayListChanged(TMyWideStrings* sender) {
   // Names changed by others: the name index is made again when next needed.
   if (!FOwnChange && (list->UpdateFlag & wsChangedText)) FIndexValid = false;
   FListBox.SetCount(FPlayList->GetCount());
+  if (FPlayList->GetCount() != FKnownCount) {
+    FKnownCount = FPlayList->GetCount();
+    FHost->PlayListCountChanged();
+  }
   if (list->UpdateFlag & 3) {
     list->UpdateFlag = 0;
     if (PlayListNotifyEnabled) notify(1036, 1, FCurrAlbum);
@@ -337,7 +345,7 @@ void TPlayListForm::ListToList(TMyWideStrings& list, bool check) {
   FPlayList->BeginUpdate();
   for (int i = 0; i < list.GetCount(); ++i) {
     const QString name = list.Get(i);
-    if (QFileInfo(name).isDir()) {
+    if (FileFacts(name).IsDir) {
       int position = -1;
       ReScanDirSub(name, position, nullptr);
     } else if (IsPlayListFile(name, true) && [&] {
@@ -362,7 +370,7 @@ void TPlayListForm::ListToList(TMyWideStrings& list, bool check) {
 
 void TPlayListForm::ReadItemDetails(int index) {
   const QString name = GetListFileName(index);
-  if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+  if (name.isEmpty() || !FileFacts(name).IsFile) return;
   FPlayList->PutFileSize(index, GetFileSize64(name));
   const TMediaDetails details = FMediaInfo->Read(name);
   std::int32_t runTime = FPlayList->GetRunTime(index);

@@ -181,6 +181,8 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   class TStickyWindow* StickyWindow1 = nullptr;
 
   bool IsFirst = true;
+  // A place was stored for the window; without one it is placed as it first shows.
+  bool FStoredPlace = false;
   QColor FNBackColor = QColor(255, 255, 255), FSBackColor = QColor(0, 0, 128), FNFontColor = QColor(0, 0, 0),
          FSFontColor = QColor(255, 255, 255);
   int FActive = 1;
@@ -209,6 +211,7 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
 
  private:
   void CreateWindowParts();
+  void PlaceNextToMainWindow();
   // The skin controls of the frame and of the album bar.
   std::vector<class TControl*> SkinControls() const;
   void DestroyWindowParts();
@@ -272,6 +275,7 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   const TMyWideStrings* FIndexedList = nullptr;
   bool FIndexValid = false;
   bool FOwnChange = false;
+  int FKnownCount = 0;  // the entries the host was last told of
 };
 
 extern TPlayListForm* PlayListForm;

@@ -78,6 +78,8 @@ class TPlayListHost {
     return false;
   }
   virtual void RequestMenuRefresh() {}
+  // The list's number of entries changed.
+  virtual void PlayListCountChanged() {}
   // The language file applied to a window the playlist shows.
   virtual void LoadLanguage(class QObject* form) { Q_UNUSED(form); }
   // Shows or hides the main window ("메인화면 보이기/감추기"); a hidden main window whose tray

@@ -38,6 +38,13 @@ int findEntry(const TMyWideStrings& list, std::int64_t t) {
   return result;
 }
 
+// From the search result i: the last entry that starts before t, else -1.
+int lastStartedBefore(const TMyWideStrings& list, int i, std::int64_t t) {
+  while (i >= 0 && EntryStart(list, i) >= t) --i;
+  while (i + 1 < list.GetCount() && EntryStart(list, i + 1) < t) ++i;
+  return i;
+}
+
 bool blankText(const QString& text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
@@ -198,16 +205,23 @@ void TSmiAnalysis::GetCurrentInfoSub(int idx, int exp, std::int64_t mediatime, b
     const bool shown = total_smi ? j != exp : j == single;
     if (i < 0 || !shown) continue;
 
-    int first = i;
-    for (int k = i - 1, n = 0; k >= 0 && n < 10; --k, ++n) {
-      const std::int32_t d = list.GetRunTime(k);
-      if (d <= 0) break;
-      const std::int64_t s = EntryStart(list, k);
-      if (s <= t && s + d >= t) first = k;
+    int first = i, last = i;
+    if (picture) {
+      // A sub-picture replaces the one before it, whatever time that one had left: only the
+      // last that started can show.
+      first = last = lastStartedBefore(list, i, t);
+      if (first < 0) continue;
+    } else {
+      for (int k = i - 1, n = 0; k >= 0 && n < 10; --k, ++n) {
+        const std::int32_t d = list.GetRunTime(k);
+        if (d <= 0) break;
+        const std::int64_t s = EntryStart(list, k);
+        if (s <= t && s + d >= t) first = k;
+      }
+      last = std::min(list.GetCount() - 1, first + 10);
     }
 
     bool prepend = picture;
-    const int last = std::min(list.GetCount() - 1, first + 10);
     for (int k = first; k <= last; ++k) {
       const std::int64_t s = EntryStart(list, k);
       if (s >= t) break;

@@ -1,5 +1,6 @@
 // The program started over settings it cannot use as they are: a database another program holds,
-// a damaged database, an unreadable ZuvCfg.ini. Each is reported, then the program runs.
+// a damaged database, a settings folder that cannot be written, an unreadable ZuvCfg.ini. Each is
+// reported, then the program runs.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +10,10 @@
 #include <csignal>
 #include <sqlite3.h>
 #include <unistd.h>
+#include "app/tests/ProgramPictureChecks.h"
+#include "app/tests/ProgramSoundChecks.h"
 #include "app/tests/ProgramTestSupport.h"
+#include "tests/support/BrokenSettingsFolder.h"
 
 using namespace startup_test;
 
@@ -125,6 +129,64 @@ TEST_F(ProgramSettingsTest, AnUnreadableSettingsFileIsReportedAndLeftAsItIs) {
   EXPECT_TRUE(log.contains(QStringLiteral("cannot be read"))) << log.toStdString();
   EXPECT_EQ(QFileInfo(ini).size(), qint64(3) << 30);
   EXPECT_EQ(QFileInfo(ini).lastModified(), before);
+}
+
+// Where nothing can be written, the filter registrations and settings live in memory for the run:
+// the file plays with picture and sound, and one message says the settings will not be kept.
+class ProgramUnwritableSettingsTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    if (IsSkipped()) return;
+    Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+    file_ = Copy("play-a.mp4", QStringLiteral("A.mp4"));
+  }
+  // Plays the file to its end over the settings folder home; the program's standard error.
+  QByteArray PlayUnder(const QString& home) {
+    QDir(Frames()).removeRecursively();
+    QFile::remove(folder_.path() + QStringLiteral("/1.wav"));
+    QList<QByteArray> env;
+    for (const QByteArray& e : Env())
+      if (!e.startsWith("ZUV_CONFIG_HOME=")) env << e;
+    env << "ZUV_CONFIG_HOME=" + home.toLocal8Bit();
+    TestChildProcess p;
+    EXPECT_TRUE(p.Start(program_, {file_}, env, false, true));
+    QByteArray errors;
+    EXPECT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.right(3000).constData();
+    const TFrameLog log = readFrameLog(Frames() + QStringLiteral("/1.log"));
+    EXPECT_EQ(log.source, file_);
+    EXPECT_GE(double(log.times.size()), 0.9 * probeNumber(file_, QStringLiteral("v:0"), QStringLiteral("nb_read_frames"), true));
+    EXPECT_NEAR(measureWav(folder_.path() + QStringLiteral("/1.wav")).seconds,
+                probeNumber(file_, QStringLiteral("a:0"), QStringLiteral("duration")), 0.15);
+    // Said once, in the message box.
+    EXPECT_EQ(errors.count("Rerudoza: The settings database"), 1) << errors.right(3000).constData();
+    return errors;
+  }
+  QString file_;
+};
+
+TEST_F(ProgramUnwritableSettingsTest, PlaysAndSaysOnceThatTheSettingsWillNotBeKept) {
+  for (const TBrokenSettingsCase& c : kBrokenSettingsCases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    const QString home = MakeBrokenSettings(c.kind, root.path());
+    const QStringList tree = SettingsTree(root.path());
+    EXPECT_TRUE(PlayUnder(home).contains("keeps changes to them only until it is closed"));
+    EXPECT_EQ(SettingsTree(root.path()), tree);
+  }
+}
+
+TEST_F(ProgramUnwritableSettingsTest, PlaysWhileAnotherProgramHoldsTheDatabase) {
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/rerudoza")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(home.path() + QStringLiteral("/rerudoza/registry.db")).constData(), &db),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE held(a);", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  EXPECT_TRUE(PlayUnder(home.path()).contains("is held by another program"));
+  sqlite3_close(db);
 }
 
 TEST_F(ProgramSettingsTest, SigtermDuringTheStartEndsTheProgramNormally) {

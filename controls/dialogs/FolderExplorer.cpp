@@ -303,7 +303,9 @@ void TFolderSearchForm::buildFiles(bool subtitles) {
     if (!volume.isValid() || !volume.isReady() || !listed) continue;
     TFileSearchItem e;
     e.Root = root;
-    e.FileName = root + QStringLiteral(" (") + volume.name() + QStringLiteral(") ");
+    // A volume without a label is told by its size, as a file is.
+    const QString label = volume.name().isEmpty() ? SizeText(volume.bytesTotal()) : volume.name();
+    e.FileName = root + QStringLiteral(" (") + label + QStringLiteral(") ");
     e.filetype = 5;
     e.Icon = FileIcon(root, false);
     ++FnDrive;

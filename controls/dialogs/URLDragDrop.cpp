@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstring>
 #include "platform/win32/messages/WindowMessages.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ QStringList DropFilesNames(const void* block) {
   if (offset != 20 || wide == 0) return names;
   const auto* p = reinterpret_cast<const char16_t*>(static_cast<const std::uint8_t*>(block) + offset);
   while (*p) {
-    const QString name = QString::fromUtf16(p);
+    // Not fromUtf16: it takes a leading U+FEFF for a byte-order mark, and the walk would lose step.
+    const QString name(reinterpret_cast<const QChar*>(p));
     names << name;
     p += name.size() + 1;
   }
@@ -116,7 +118,7 @@ QString TURLDragDrop::FormatName(const QString& mimeType) {
 bool TURLDragDrop::TextPass(const QMimeData& data) {
   QStringList localFiles;
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) localFiles << url.toLocalFile() << url.toString();
+    if (url.isLocalFile()) localFiles << LocalFileOfUrl(url) << url.toString();
   for (const QString& format : data.formats()) {
     const QString name = FormatName(format).toUpper();
     QString text;
@@ -143,7 +145,7 @@ bool TURLDragDrop::TextPass(const QMimeData& data) {
 void TURLDragDrop::FilePass(const QMimeData& data) {
   QStringList files;
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile()) files << LocalFileOfUrl(url);
   if (!files.isEmpty()) {
     std::vector<std::uint8_t> block = MakeDropFilesBlock(files);
     SendMessage(FHandle, MsgURLDropFiles, WPARAM(block.data()), LPARAM(block.data()));

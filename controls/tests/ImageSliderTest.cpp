@@ -6,15 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include "controls/ImageSlider.h"
+#include "controls/tests/TestApplication.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "controls_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QImage thumbImage(int frameWidth, int height) {
   QImage img(frameWidth * 2, height, QImage::Format_RGB32);

@@ -8,15 +8,9 @@
 #include <thread>
 #include "controls/SkinAudioVisual.h"
 #include "controls/SkinPanel.h"
+#include "controls/tests/TestApplication.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "controls_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 // Stereo 16-bit PCM of a sine, made by ffmpeg.
 QByteArray ffmpegTone(int frequency, int rate = 44100) {

@@ -118,6 +118,40 @@ TEST_F(SkinControls, LabelScrollsBackAndForth) {
   EXPECT_EQ(l.ScrollPos(), 0) << "and back to the start";
 }
 
+// A caption's colours in a label follow its words: in a Hebrew line the first word, red, stands
+// right of the second, green, and in a Latin one left of it.
+TEST_F(SkinControls, LabelColoursFollowTheWordsInVisualOrder) {
+  for (const QString& text : {QStringLiteral("שלום עולם"), QStringLiteral("Hello world")}) {
+    SCOPED_TRACE(text.toStdString());
+    TSkinLabel l(&Panel);
+    l.SetBounds(0, 0, 300, 30);
+    l.Font.setPixelSize(20);
+    TCaptionStyle red, green;
+    red.FontColor = 0x0000FF;
+    green.FontColor = 0x00FF00;
+    TCaptionStyleList styles;
+    for (qsizetype i = 0; i < text.size(); ++i) styles.push_back(i < text.indexOf(u' ') ? &red : &green);
+    l.CCL = &styles;
+    l.SetCaption(text);
+    TFastDIB dib;
+    dib.SetSize(300, 60);
+    dib.FillRect(0, 0, 300, 60, 0);
+    l.DrawTo(dib);
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const std::uint32_t p = dib.GetPixel(x, y) & 0xFFFFFF;
+        const int which = p == 0xFF0000 ? 0 : p == 0x00FF00 ? 1 : -1;
+        if (which >= 0) sum[which] += x, ++count[which];
+      }
+    ASSERT_GT(count[0], 20);
+    ASSERT_GT(count[1], 20);
+    const bool redRight = sum[0] / count[0] > sum[1] / count[1];
+    EXPECT_EQ(redRight, text.isRightToLeft());
+  }
+}
+
 TEST_F(SkinControls, PictureLabelSpellsAndMaps) {
   TSkinPicLabel l(&Panel);
   l.SetBounds(0, 0, 100, 15);

@@ -12,15 +12,9 @@
 #include "controls/OutlineText.h"
 #include "controls/StatusTrackBar.h"
 #include "controls/XPPageCtrl.h"
+#include "controls/tests/TestApplication.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "controls_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QImage gradient(int width, int steps, QColor start, QColor end) {
   QImage img(width, 4, QImage::Format_RGB32);

@@ -3,15 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 #include "controls/StickyWindow.h"
+#include "controls/tests/TestApplication.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "controls_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 TEST(StickyWindow, SnapsWithinTheSlackOnlyAndLaterCandidatesWinTies) {
   const RECT target{100, 100, 300, 300};

@@ -7,15 +7,9 @@
 #include <stdexcept>
 #include "controls/SkinImage.h"
 #include "controls/TransTabSet.h"
+#include "controls/tests/TestApplication.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "controls_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 class TransTabSet : public ::testing::Test {
  protected:

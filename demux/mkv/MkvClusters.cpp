@@ -160,6 +160,18 @@ void keepInPlace(Tdemux_packet* dp, std::int64_t offset, std::int64_t len) {
   dp->len = std::int32_t(len);
 }
 
+// A block's track number, the length of that number and its time (ms from the first cluster, in
+// the current Cluster), from its first len bytes; false when they do not hold them.
+bool blockHead(const Tmkv_priv* priv, const std::uint8_t* p, std::int64_t len, std::int64_t& tnum, std::int32_t& n,
+               std::int64_t& ms) {
+  tnum = parse_vint(p, len, &n);
+  if (tnum == EbmlInvalid || len < n + 3) return false;
+  const auto timecode = std::int16_t(std::uint16_t(p[n] << 8 | p[n + 1]));
+  ms = ClampedCast<std::int64_t>((double(timecode) * double(priv->tc_scale) + double(priv->cluster_tc)) / 1e6 - double(priv->first_tc));
+  if (ms < 0) ms = 0;
+  return true;
+}
+
 // 1 when the block gave packets or messages, 0 when it gave none, -1 when a packet could not
 // be had. The block packet is taken (queued or freed).
 std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simple, const TGroupValues& group) {
@@ -167,16 +179,13 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
   const std::uint8_t* p = block->buffer;
   const std::int64_t len = block->len;
   std::int32_t n = 0;
-  const std::int64_t tnum = parse_vint(p, len, &n);
-  Tmkv_track* t = tnum == EbmlInvalid ? nullptr : FindMkvTrack(priv, tnum);
-  if (!t || len < n + 3) {
+  std::int64_t tnum = 0, ms = 0;
+  Tmkv_track* t = blockHead(priv, p, len, tnum, n, ms) ? FindMkvTrack(priv, tnum) : nullptr;
+  if (!t) {
     FreeDemuxPacket(block);
     return 0;
   }
-  const auto timecode = std::int16_t(std::uint16_t(p[n] << 8 | p[n + 1]));
   const std::uint8_t flags = p[n + 2];
-  std::int64_t ms = ClampedCast<std::int64_t>((double(timecode) * double(priv->tc_scale) + double(priv->cluster_tc)) / 1e6 - double(priv->first_tc));
-  if (ms < 0) ms = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> frames;
   if (!parse_mkv_lacing(p + n + 2, len - n - 2, frames)) {
     FreeDemuxPacket(block);
@@ -530,4 +539,62 @@ std::int32_t mkv_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream*) {
     if (r == 1) return 1;
   }
   return 0;
+}
+
+bool read_mkv_block_at(Tdemuxer* demuxer, std::int64_t cluster, std::int64_t track, std::int64_t upTo) {
+  Tmkv_priv* priv = MkvPriv(demuxer);
+  TStream* s = demuxer->stream;
+  TEbmlElement c;
+  if (!priv || !s || !EbmlSeek(s, cluster) || !read_ebml_element_header(s, c) || c.id != mkv::Cluster) return false;
+  // Only the block is handled: the reading goes on from where the seek put it.
+  const std::int64_t clusterTc = priv->cluster_tc, skipTo = priv->skip_to_timecode, filepos = demuxer->filepos,
+                     lastFilepos = priv->last_filepos;
+  const double lastPts = priv->last_pts;
+  struct {
+    TEbmlElement block;
+    bool simple = false;
+    TGroupValues group;
+  } found;
+  // Only a block's head is read until the one to handle is known.
+  auto consider = [&](const TEbmlElement& e, bool simple, const TGroupValues& group) {
+    std::uint8_t head[12];
+    std::int64_t tnum = 0, at = 0;
+    std::int32_t n = 0;
+    const std::int32_t got = EbmlSeek(s, e.body) ? StreamRead(s, head, std::int32_t(std::min<std::int64_t>(e.size, 12))) : 0;
+    if (got > 0 && blockHead(priv, head, got, tnum, n, at) && tnum == track && at <= upTo) found = {e, simple, group};
+  };
+  EbmlForEachChild(s, c.end(), [&](const TEbmlElement& e) {
+    // A Cluster of unknown size ends at the next top-level element.
+    if (isTopLevel(e.id)) return false;
+    std::uint64_t v = 0;
+    if (e.id == mkv::Timecode && e.size <= 8 && EbmlUint(s, e.size, v)) {
+      priv->cluster_tc = ClampedCast<std::int64_t>(double(std::min<std::uint64_t>(v, 1ull << 53)) * double(priv->tc_scale));
+    } else if (e.id == mkv::SimpleBlock) {
+      consider(e, true, TGroupValues{});
+    } else if (e.id == mkv::BlockGroup) {
+      TGroupValues group;
+      TEbmlElement inner;
+      EbmlForEachChild(s, e.end(), [&](const TEbmlElement& g) {
+        std::int64_t value = 0;
+        if (g.id == mkv::Block) inner = g;
+        else if (g.id == mkv::BlockDuration && g.size <= 8 && EbmlSigned(s, g.size, value) && value >= 0)
+          group.hasDuration = true, group.duration = value;
+        else if (g.id == mkv::ReferenceBlock) group.hasReference = true;
+        return true;
+      });
+      if (inner.id == mkv::Block) consider(inner, false, group);
+    }
+    return true;
+  });
+  Tdemux_packet* block = found.block.id && EbmlSeek(s, found.block.body) ? readBlock(demuxer, found.block) : nullptr;
+  if (block) {
+    priv->skip_to_timecode = 0;
+    handle_mkv_block(demuxer, block, found.simple, found.group);
+  }
+  priv->cluster_tc = clusterTc;
+  priv->skip_to_timecode = skipTo;
+  priv->last_pts = lastPts;
+  priv->last_filepos = lastFilepos;
+  demuxer->filepos = filepos;
+  return block != nullptr;
 }

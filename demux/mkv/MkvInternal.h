@@ -55,6 +55,10 @@ bool decode_mkv_vobsub_private(Tdemuxer* demuxer);
 void post_mkv_caption_init(std::int32_t n, Tmkv_track* track, Tdemuxer* demuxer);
 void post_mkv_caption_sample(std::int32_t n, Tmkv_track* track, Tdemuxer* demuxer, const std::uint8_t* frame,
                              std::int64_t len, std::int64_t startMs, double duration);
+// After a seek: the picture subtitle block of each track in force at from (ms from the first
+// cluster), posted as the reading would post it, unless the reading from position readFrom on
+// meets it itself.
+void post_mkv_subtitles_in_force(Tdemuxer* demuxer, std::int64_t from, std::int64_t readFrom);
 
 // Clusters.
 // The Timecode of the Cluster whose body starts at the stream's position (its children passed
@@ -65,6 +69,10 @@ struct TMkvClusterTime {
   std::uint64_t value = 0;
 };
 TMkvClusterTime read_mkv_cluster_time(TStream* s, std::int64_t end);
+// Handles the track's last block at or before upTo (ms from the first cluster) in the Cluster at
+// that position, as the reading would, leaving the reading state as it was; false when the
+// Cluster holds none.
+bool read_mkv_block_at(Tdemuxer* demuxer, std::int64_t cluster, std::int64_t track, std::int64_t upTo);
 void add_mkv_cluster_pos(Tmkv_priv* priv, std::int64_t pos, double pts);
 // Known element id at the stream's position followed by a nonzero byte; the position is kept.
 bool is_known_mkv_element_at(TStream* s);

@@ -102,27 +102,36 @@ void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
   if (!root->parsed_cues.insert(start).second) return;
   TStream* s = demuxer->stream;
   const std::int64_t segmentStart = MkvPriv(demuxer)->segment_start;
+  struct TTrackPosition {
+    std::uint64_t track, position;
+  };
+  std::vector<TTrackPosition> positions;
   EbmlForEachChild(s, end, [&](const TEbmlElement& point) {
     if (point.id != 0xBB) return true;
-    std::uint64_t time = 0, track = 0, position = 0;
-    bool haveTime = false, haveTrack = false, havePosition = false;
+    std::uint64_t time = 0;
+    bool haveTime = false;
+    // A point may cue several tracks at once (ffmpeg puts the video and the subtitles in one):
+    // each track's position goes to that track's index.
+    positions.clear();
     EbmlForEachChild(s, point.end(), [&](const TEbmlElement& c) {
       if (c.id == 0xB3) {
         haveTime = EbmlUint(s, c.size, time);
       } else if (c.id == 0xB7) {
+        std::uint64_t track = 0, position = 0;
+        bool haveTrack = false, havePosition = false;
         EbmlForEachChild(s, c.end(), [&](const TEbmlElement& k) {
           if (k.id == 0xF7) haveTrack = EbmlUint(s, k.size, track);
           if (k.id == 0xF1) havePosition = EbmlUint(s, k.size, position);
           return true;
         });
+        if (haveTrack && havePosition) positions.push_back({track, position});
       }
       return true;
     });
-    if (haveTime && haveTrack && havePosition && track < Tmkv_priv::IndexedTracks && time < (1ull << 53) &&
-        position < (1ull << 53)) {
-      auto& index = root->indexes[std::size_t(track)];
-      index.push_back({std::int64_t(time), segmentStart + std::int64_t(position)});
-    }
+    if (!haveTime || time >= (1ull << 53)) return true;
+    for (const TTrackPosition& p : positions)
+      if (p.track < Tmkv_priv::IndexedTracks && p.position < (1ull << 53))
+        root->indexes[std::size_t(p.track)].push_back({std::int64_t(time), segmentStart + std::int64_t(p.position)});
     return true;
   });
 }
@@ -146,7 +155,12 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
     priv->audio_skip = positive;
   };
   std::int64_t position = -1;
-  if ((flags & SeekFraction) && (flags & SeekAbsolute)) {
+  if (!(time > 0)) {
+    // The start is the first cluster: the cues of one track may begin after other tracks' blocks.
+    priv->last_pts = 0;
+    position = demuxer->movi_start;
+    setSkips(0, false);
+  } else if ((flags & SeekFraction) && (flags & SeekAbsolute)) {
     if (demuxer->movi_end <= 0 || !index || index->empty()) return -1.0;
     const auto target = std::int64_t(double(demuxer->movi_end) * std::clamp(time, 0.0, 1.0));
     const Tmkv_index* chosen = &index->front();
@@ -156,7 +170,7 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
     if (best) chosen = best;
     position = chosen->iiFilepos;
     const std::int64_t ms = std::max<std::int64_t>(std::int64_t(indexSeconds(priv, *chosen) * 1000.0), 0);
-    setSkips(ms, time > 0);
+    setSkips(ms, true);
   } else {
     const std::int64_t T = std::max<std::int64_t>(std::int64_t(std::nearbyint(time * 1000.0)), 0);
     // Past the end nothing is left to play.
@@ -170,7 +184,7 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
     // (the last group of pictures), at the key frame the seek lands on before it.
     std::int64_t skipTo = T;
     if (index && !index->empty()) {
-      const Tmkv_index& e = T == 0 ? index->front() : nearestEntry(priv, *index, priv->first_tc + T);
+      const Tmkv_index& e = nearestEntry(priv, *index, priv->first_tc + T);
       priv->last_pts = std::max(indexSeconds(priv, e), 0.0);
       position = e.iiFilepos;
       const bool keyAfter = std::any_of(index->begin(), index->end(), [&](const Tmkv_index& k) {
@@ -206,9 +220,10 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
       }
       if (position < 0) position = scanForward(demuxer, T);
     }
-    setSkips(std::max<std::int64_t>(skipTo, 0), T > 0);
+    setSkips(std::max<std::int64_t>(skipTo, 0), true);
   }
   priv->cluster_size = priv->blockgroup_size = 0;
+  post_mkv_subtitles_in_force(demuxer, std::max<std::int64_t>(priv->skip_to_timecode, std::llround(priv->last_pts * 1000.0)), position);
   if (!StreamSeek(s, position)) return -1.0;
   if (!(time > 0)) QueueMkvVorbisHeaders(demuxer);
   mkv_demux_fill_buffer(demuxer, nullptr);

@@ -58,3 +58,23 @@ void post_mkv_caption_sample(std::int32_t n, Tmkv_track* t, Tdemuxer* demuxer, c
     r.type = t->subtitle_type;
   });
 }
+
+void post_mkv_subtitles_in_force(Tdemuxer* demuxer, std::int64_t from, std::int64_t readFrom) {
+  Tmkv_priv* priv = MkvPriv(demuxer);
+  Tmkv_priv* root = MkvRoot(priv);
+  if (!priv || !root) return;
+  // A picture shows until the next one replaces it: the last one that started is the one in
+  // force. Its block is found through the track's cues.
+  auto cueMs = [&](const Tmkv_index& e) {
+    return ClampedCast<std::int64_t>(double(e.iiTimecode) * double(priv->tc_scale) / 1e6) - priv->first_tc;
+  };
+  for (std::int64_t tnum = 0; tnum < Tmkv_priv::IndexedTracks && tnum < Tdemuxer::MaxStreamIds; ++tnum) {
+    const Tmkv_track* t = demuxer->s_streams[tnum] ? FindMkvTrack(priv, tnum) : nullptr;
+    if (!t || (t->subtitle_type != stVOBSUB && t->subtitle_type != stHDMVSUB)) continue;
+    const Tmkv_index* last = nullptr;
+    for (const Tmkv_index& e : root->indexes[std::size_t(tnum)])
+      if (cueMs(e) <= from && (!last || e.iiTimecode >= last->iiTimecode)) last = &e;
+    if (!last || (last->iiFilepos >= readFrom && cueMs(*last) >= priv->skip_to_timecode)) continue;
+    read_mkv_block_at(demuxer, last->iiFilepos, tnum, from);
+  }
+}

@@ -12,6 +12,7 @@
 #include "foundation/streams/MyWideFileStream.h"
 #include "platform/dshow/MediaGuids.h"
 #include "foundation/streams/ASyncReaderStream.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 constexpr std::int32_t kReadBufferSize = 0x10000;
@@ -326,7 +327,7 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   FreeDemuxers();
   FCurrentFile = name;
   FUseSeek = true;
-  const bool isFile = !name.toLower().contains(QStringLiteral("://")) && QFileInfo(name).isFile();
+  const bool isFile = !name.toLower().contains(QStringLiteral("://")) && FileFacts(name).IsFile;
   TStream* stream = nullptr;
   if (isFile) {
     try {

@@ -1,6 +1,7 @@
 #include "demux/splitter/SplitterNetStreams.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/LastError.h"
+#include "foundation/general/NetHelpers.h"
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -38,7 +39,7 @@ bool IsUnansweredAddressError(DWORD error) {
 
 THTTPTempStream::THTTPTempStream(const QString& url) {
   if (HttpAddressFailedRecently(url)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\".").arg(url));
-  Finet = InternetOpenW(QStringLiteral("http_parser"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  Finet = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   // Certificates are verified even where the address is https (the flags the open passes to
   // ignore date and name errors are not honoured).
   const DWORD flags = url.toLower().contains(QStringLiteral("https://"))

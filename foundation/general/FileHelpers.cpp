@@ -1,11 +1,11 @@
 #include "foundation/general/FileHelpers.h"
-#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/win32/Program.h"
+#include "platform/win32/FileNames.h"
 
 #ifndef ZUV_VERSION_TEXT
 #define ZUV_VERSION_TEXT "0.1.0.0"
@@ -18,7 +18,7 @@ QString GetFileVersionText(const QString& executable) {
 }
 
 std::int64_t GetFileSize64(const QString& fileName) {
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = EncodeFileName(fileName);
   struct stat st {};
   // Sized without opening what needs no opening: opening a FIFO waits for a writer.
   if (::stat(path.constData(), &st) != 0) return 0;
@@ -34,7 +34,7 @@ std::int64_t GetFileSize64(const QString& fileName) {
 
 void AppendToFile(const QString& fileName, const void* buffer, std::int32_t count) {
   if (count <= 0 || !buffer) return;
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(EncodeFileName(fileName).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const char* p = static_cast<const char*>(buffer);
   std::int64_t left = count;

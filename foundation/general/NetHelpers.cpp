@@ -16,6 +16,10 @@ void initialiseCurlOnce() {
 }
 }  // namespace
 
+QString PlayerUserAgent() {
+  return QStringLiteral("Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:16.0) Gecko/20100101 Firefox/16.0");
+}
+
 bool HttpGetOk(const QString& url) {
   initialiseCurlOnce();
   CURL* curl = curl_easy_init();
@@ -77,8 +81,9 @@ bool HttpFetchBytes(const QString& url, qsizetype maxBytes, qsizetype firstBlock
   fetch.firstBlock = firstBlock;
   fetch.accept = &accept;
   const QByteArray u = url.toUtf8();
+  const QByteArray agent = PlayerUserAgent().toUtf8();
   curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "http_parser");
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);

@@ -1,8 +1,13 @@
 #pragma once
-// Blocking network probes.
+// Blocking network probes, and the player's user agent.
 #include <QByteArray>
 #include <QString>
 #include <functional>
+
+// The user agent of every request the player makes about a medium and what may lie beside it (the
+// URL reader's, the address probe's, the splitters' and the subtitle downloads'): the server of a
+// medium sees one client.
+QString PlayerUserAgent();
 
 // True for an HTTP status of 200 or 302 within the 5 s connect and receive limits.
 bool HttpGetOk(const QString& url);

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
 #include "platform/vcl/SysUtils.h"
+#include "platform/win32/FileNames.h"
 
 void QuoteSplit(const QString& command, QString& first, QString& rest) {
   const QString c = Trim(command);
@@ -78,7 +78,7 @@ QString FormatThousands(std::int64_t value) {
 }
 
 QString FileSizeText(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(EncodeFileName(fileName).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return QStringLiteral("Unknown");
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "foundation/options/OptionVariables.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -104,11 +105,11 @@ void AddFolderFilesByMask(TMyWideStrings& List, const QString& Mask, int Mode) {
   const QString kind = kindList(ext);
 
   const QString pattern = u'*' + Mask;
-  QDir dir(folder);
-  dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-  if (pattern != QStringLiteral("*.*")) dir.setNameFilters({pattern});  // "*.*" is every file
+  const bool every = pattern == QStringLiteral("*.*");  // every file, with an extension or not
   TDistanceTable table;
-  for (const QString& name : dir.entryList()) {
+  for (const TFolderEntry& entry : FolderEntries(folder)) {
+    const QString& name = entry.Name;
+    if (entry.IsDir || (!every && !QDir::match(pattern, name))) continue;
     const QString upper = name.toUpper();
     const QString foundExt = extensionOf(upper);
     if (foundExt == QStringLiteral(".ZIP") || foundExt == QStringLiteral(".RAR")) continue;
@@ -117,7 +118,7 @@ void AddFolderFilesByMask(TMyWideStrings& List, const QString& Mask, int Mode) {
     const QString foundBase = upper.left(upper.size() - foundExt.size());
     if (foundBase == base) continue;
     if (Mode != 0 && similarity(table, foundBase, base) <= 83) continue;
-    List.Add(dir.filePath(name));
+    List.Add(JoinFolderName(folder, name));
   }
   List.SortFileList(0);
 }
@@ -127,12 +128,13 @@ void AddFilesByMask(const QString& mask, TMyWideStrings& list) {
   const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(info.fileName()),
                                    QRegularExpression::CaseInsensitiveOption);
   // Disc file systems differ in the case of their names: the folder is found in any case.
-  QDir dir(info.path());
-  if (!dir.exists()) {
-    const QFileInfo parent(info.path());
-    for (const QFileInfo& sub : QDir(parent.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-      if (sub.fileName().compare(parent.fileName(), Qt::CaseInsensitive) == 0) dir.setPath(sub.absoluteFilePath());
+  QString folder = AbsoluteFileName(info.path());
+  if (!FileFacts(folder).IsDir) {
+    const QFileInfo parent(folder);
+    for (const TFolderEntry& sub : FolderEntries(parent.path()))
+      if (sub.IsDir && !sub.Hidden() && sub.Name.compare(parent.fileName(), Qt::CaseInsensitive) == 0)
+        folder = JoinFolderName(parent.path(), sub.Name);
   }
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-    if (pattern.match(entry.fileName()).hasMatch()) list.Add(entry.absoluteFilePath());
+  for (const TFolderEntry& entry : FolderEntries(folder))
+    if (!entry.IsDir && pattern.match(entry.Name).hasMatch()) list.Add(JoinFolderName(folder, entry.Name));
 }

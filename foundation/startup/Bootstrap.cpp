@@ -8,11 +8,8 @@
 #include "foundation/startup/Application.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/Library.h"
-#include "platform/vcl/FileNames.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win32/LocalFiles.h"
 
 bool IsEnqueueToList = false;
 bool IsFirstInstance = false;
@@ -35,14 +32,9 @@ void setOptionAreaFromSet() {
 // instance has another current folder, so it gets the absolute path. Names are compared as the
 // bytes they are (see FileNames.h), so a name that is not UTF-8 is found too.
 QString absoluteIfLocalFile(const QString& param) {
-  if (param.isEmpty() || QDir::isAbsolutePath(param) || param.contains(QStringLiteral("://"))) return param;
-  struct stat st;
-  if (::stat(EncodeFileName(param).constData(), &st) != 0) return param;
-  char cwd[PATH_MAX];
-  if (!::getcwd(cwd, sizeof cwd)) return param;
-  QString path = DecodeFileName(cwd);
-  if (!path.endsWith(u'/')) path += u'/';
-  return path + (param.startsWith(QStringLiteral("./")) ? param.mid(2) : param);
+  if (param.isEmpty() || QDir::isAbsolutePath(param) || param.contains(QStringLiteral("://")) || !PathExists(param))
+    return param;
+  return AbsoluteFileName(param);
 }
 
 bool isLiveWindow(DWORD value) { return value != 0 && IsWindow(WindowFromValue(value)); }

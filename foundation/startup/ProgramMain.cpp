@@ -11,7 +11,7 @@
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/MessageClass.h"
 #include "foundation/startup/SettingsCheck.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Program.h"

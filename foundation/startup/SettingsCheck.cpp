@@ -25,7 +25,8 @@ QString databaseMessage(const TRegistryCheck& c) {
                             "with new default settings.")
           .arg(c.path, c.detail, c.movedTo);
     case TRegistryHealth::Unusable:
-      return QStringLiteral("The settings database %1 cannot be used (%2). Rerudoza starts with its default settings.")
+      return QStringLiteral("The settings database %1 cannot be used (%2). Rerudoza starts with its default settings "
+                            "and keeps changes to them only until it is closed.")
           .arg(c.path, c.detail);
   }
   return QString();

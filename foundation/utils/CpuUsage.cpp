@@ -1,50 +1,43 @@
 #include "foundation/utils/CpuUsage.h"
-#include <QFile>
+#include <ctime>
 #include <mutex>
-#include <vector>
 
 namespace {
 
-struct TSample {
-  unsigned long long busy = 0, total = 0;
-};
+std::int64_t ClockNs(clockid_t clock) {
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return 0;
+  return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::mutex gLock;
-std::vector<TSample> gPrevious, gLast;
-
-// One sample per "cpuN" line of /proc/stat.
-std::vector<TSample> ReadSamples() {
-  std::vector<TSample> out;
-  QFile f(QStringLiteral("/proc/stat"));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (!line.startsWith("cpu") || line.size() < 4 || line[3] == ' ') continue;
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    TSample s;
-    for (qsizetype i = 1; i < fields.size(); ++i) {
-      const unsigned long long v = fields[i].toULongLong();
-      s.total += v;
-      if (i != 4 && i != 5) s.busy += v;  // all but idle and I/O wait
-    }
-    out.push_back(s);
-  }
-  return out;
-}
+TProcessCpuMeter gMeter;
 
 }  // namespace
 
+void TProcessCpuMeter::Add(std::int64_t cpuNs, std::int64_t wallNs) {
+  if (FLast && wallNs - FLast->wall < kMinWindowNs && wallNs >= FLast->wall) return;
+  FPrevious = FLast;
+  FLast = TSample{cpuNs, wallNs};
+}
+
+int TProcessCpuMeter::Usage() const {
+  if (!FPrevious || !FLast) return 0;
+  const std::int64_t wall = FLast->wall - FPrevious->wall, cpu = FLast->cpu - FPrevious->cpu;
+  if (wall <= 0 || cpu < 0) return 0;
+  return int((cpu * 100 + wall / 2) / wall);
+}
+
+std::int64_t ProcessCpuTimeNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
+
 void CollectCPUData() {
-  std::vector<TSample> now = ReadSamples();
+  const std::int64_t cpu = ProcessCpuTimeNs(), wall = ClockNs(CLOCK_MONOTONIC);
   std::lock_guard l(gLock);
-  gPrevious = std::move(gLast);
-  gLast = std::move(now);
+  gMeter.Add(cpu, wall);
 }
 
 int GetCPUUsage(int cpu) {
+  if (cpu != 0) return 0;
   std::lock_guard l(gLock);
-  if (cpu < 0 || std::size_t(cpu) >= gLast.size() || std::size_t(cpu) >= gPrevious.size()) return 0;
-  const TSample& a = gPrevious[std::size_t(cpu)];
-  const TSample& b = gLast[std::size_t(cpu)];
-  if (b.total <= a.total || b.busy < a.busy) return 0;
-  return int((b.busy - a.busy) * 100 / (b.total - a.total));
+  return gMeter.Usage();
 }

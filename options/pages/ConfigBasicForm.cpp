@@ -46,15 +46,18 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     TntCheckBox8 = PageCheckBox(t, v, "TntCheckBox8", u"트레이에서 비디오 재생시 화면을 복귀 합니다.");
     TntCheckBox36 = PageCheckBox(t, v, "TntCheckBox36", u"멀티 미디어 키보드 기능 지원");
     TntCheckBox37 = PageCheckBox(t, v, "TntCheckBox37", u"멀티 미디어 키보드로 볼륨조절 기능 이용하기");
-    TntCheckBox194 = PageCheckBox(t, v, "TntCheckBox194", u"재생 위치를 기억 합니다.");
-    TntCheckBox7 = PageCheckBox(t, v, "TntCheckBox7", u"오디오 파일에서도 동작 합니다.");
+    // An option that widens another stands beside it.
+    QHBoxLayout* row = PageRow(v);
+    TntCheckBox194 = PageCheckBox(t, row, "TntCheckBox194", u"재생 위치를 기억 합니다.");
+    TntCheckBox7 = PageCheckBox(t, row, "TntCheckBox7", u"오디오 파일에서도 동작 합니다.");
     TntCheckBox112 = PageCheckBox(t, v, "TntCheckBox112", u"파일 닫으면 기본 크기로");
     TntCheckBox10 = PageCheckBox(t, v, "TntCheckBox10", u"중복 실행 금지");
     CheckBox5 = PageCheckBox(t, v, "CheckBox5", u"마우스 커서 숨기기");
     TntCheckBox257 = PageCheckBox(t, v, "TntCheckBox257", u"OLE Drag && Drop 사용");
     CheckBox4 = PageCheckBox(t, v, "CheckBox4", u"화면 보호기 실행 금지");
-    TntCheckBox11 = PageCheckBox(t, v, "TntCheckBox11", u"자석 윈도우 기능을 사용");
-    ckbDeskTopPlayListOnly = PageCheckBox(t, v, "ckbDeskTopPlayListOnly", u"Desktop,Playlist only");
+    row = PageRow(v);
+    TntCheckBox11 = PageCheckBox(t, row, "TntCheckBox11", u"자석 윈도우 기능을 사용");
+    ckbDeskTopPlayListOnly = PageCheckBox(t, row, "ckbDeskTopPlayListOnly", u"Desktop,Playlist only");
     CheckBox77 = PageCheckBox(t, v, "CheckBox77", u"고급 메뉴 사용");
     chkUseTablet = PageCheckBox(t, v, "chkUseTablet", u"Intel 2 in 1 Mode (Tablet PC)");
     v->addStretch(1);

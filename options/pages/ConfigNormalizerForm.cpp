@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include "foundation/options/OptionKeys.h"
+#include <algorithm>
 #include "options/ConfigPages.h"
 #include "options/pages/EffectRows.h"
 
@@ -53,13 +55,26 @@ TConfigNormalizerForm::TConfigNormalizerForm(QWidget* owner, TConfigHost* host)
   auto* other = new QGroupBox(QStringLiteral("기타"), MainTabSheet);
   other->setObjectName(QStringLiteral("GroupBox3"));
   auto* ov = new QVBoxLayout(other);
-  rows.Box(other, ov, "CheckBox217", u"True Bass", "AudioUseTrueBass");
-  rows.Bars(other, ov, {{"TrackBar68", "Label_TrackBar68", u"%.0n", "AudioTrueBass", 0, 5000, "Button79", 0}});
-  rows.Box(other, ov, "CheckBox218", u"Treble Enahncer", "AudioUseTrebleEnhance");
-  rows.Bars(other, ov, {{"TrackBar69", "Label_TrackBar69", u"%.0n", "AudioTrebleEnhance", 0, 5000, "Button80", 0}});
+  // Each switch beside its bar.
+  const auto switched = [&](const char* box, const char16_t* caption, const char* option, const TEffectRows::TBarSpec& bar) {
+    QHBoxLayout* row = PageRow(ov);
+    QCheckBox* made = rows.Box(other, row, box, caption, option);
+    auto* barColumn = new QVBoxLayout;
+    row->addLayout(barColumn, 1);
+    rows.Bars(other, barColumn, {bar});
+    return made;
+  };
+  QCheckBox* bass = switched("CheckBox217", u"True Bass", "AudioUseTrueBass",
+                             {"TrackBar68", "Label_TrackBar68", u"%.0n", "AudioTrueBass", 0, 5000, "Button79", 0});
+  QCheckBox* treble = switched("CheckBox218", u"Treble Enhancer", "AudioUseTrebleEnhance",
+                               {"TrackBar69", "Label_TrackBar69", u"%.0n", "AudioTrebleEnhance", 0, 5000, "Button80", 0});
   v->addWidget(other);
   v->addStretch(1);
   FormCreate();
+  // The two bars start level, in the language's widths.
+  const int wide = std::max(bass->sizeHint().width(), treble->sizeHint().width());
+  bass->setMinimumWidth(wide);
+  treble->setMinimumWidth(wide);
 }
 
 void TConfigNormalizerForm::AlgorithmRule() {

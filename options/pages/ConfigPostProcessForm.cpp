@@ -127,10 +127,15 @@ TConfigPostProcessForm::TConfigPostProcessForm(QWidget* owner, TConfigHost* host
     auto* methods = new QGroupBox(QStringLiteral("방법"), t);
     methods->setObjectName(QStringLiteral("GroupBox3"));
     auto* mv = new QVBoxLayout(methods);
-    rows.Box(methods, mv, "CheckBox115", u"MPlayer 방법", "PostProcMPlayer");
-    rows.Box(methods, mv, "TntCheckBox11", u"Accurate deblocking", "PostProcAccDeBlk");
-    rows.Box(methods, mv, "CheckBox116", u"Nic 방법", "PostProcNic");
-    rows.Box(methods, mv, "CheckBox117", u"Nic 처리 먼저", "NicFirst");
+    // The four switches two by two.
+    auto* pair = new QHBoxLayout;
+    mv->addLayout(pair);
+    rows.Box(methods, pair, "CheckBox115", u"MPlayer 방법", "PostProcMPlayer");
+    rows.Box(methods, pair, "TntCheckBox11", u"Accurate deblocking", "PostProcAccDeBlk");
+    pair = new QHBoxLayout;
+    mv->addLayout(pair);
+    rows.Box(methods, pair, "CheckBox116", u"Nic 방법", "PostProcNic");
+    rows.Box(methods, pair, "CheckBox117", u"Nic 처리 먼저", "NicFirst");
     const TPageBar x = PageBarRow(methods, mv, "TrackBar41", "TntLabel2", u"X 한계값(%.0n):", 0, 255, "TntButton43", u"R", 20);
     const TPageBar y = PageBarRow(methods, mv, "TrackBar48", "TntLabel3", u"Y 한계값(%.0n):", 0, 255, "TntButton44", u"R", 40);
     for (const auto& [b, option] : {std::pair{x, "NicXThr"}, std::pair{y, "NicYThr"}}) {
@@ -138,12 +143,22 @@ TConfigPostProcessForm::TConfigPostProcessForm(QWidget* owner, TConfigHost* host
       FRows.Number(QString::fromLatin1(option), b.bar, A::InMemory, [l](int value) { ShowFormatted(l, value); });
       FRows.Custom(l, [l, s = b.bar] { ShowFormatted(l, s->value()); }, [] {});
     }
-    // The SPP, fast SPP, PP7 and XviD methods, each with its "R".
+    v->addWidget(methods);
+    v->addStretch(1);
+  }
+  {
+    // The SPP, fast SPP, PP7 and XviD methods, each with its "R", two by two on a tab of their own.
+    QWidget* t = PageTab(MainPageControl, "TntTabSheet2", u"디블로킹");
+    auto* v = new QVBoxLayout(t);
+    auto* grid = new QGridLayout;
+    v->addLayout(grid);
+    v->addStretch(1);
     const auto group = [&](const char* name, const char16_t* title, const char* button) {
-      auto* box = new QGroupBox(QString::fromUtf16(title), methods);
+      auto* box = new QGroupBox(QString::fromUtf16(title), t);
       box->setObjectName(QString::fromLatin1(name));
       auto* form = new QFormLayout(box);
-      mv->addWidget(box);
+      const int at = grid->count();
+      grid->addWidget(box, at / 2, at % 2);
       QPushButton* reset = PageButton(box, button, u"R");
       form->addRow(reset);
       return std::pair{box, form};
@@ -185,8 +200,6 @@ TConfigPostProcessForm::TConfigPostProcessForm(QWidget* owner, TConfigHost* host
     connect(TntButton4, &QPushButton::clicked, this, [=] {
       dby->setChecked(true), dbuv->setChecked(true), dry->setChecked(false), druv->setChecked(false);
     });
-    v->addWidget(methods);
-    v->addStretch(1);
   }
   FRows.Choice(QStringLiteral("PostProcessMode"), {Modes[0], Modes[1], Modes[2]}, A::InMemory, [this](int m) { ModeClick(m); });
   FRows.Number(QStringLiteral("PPPreset"), TrackBar27, A::StoredOnly, [this](int) { TrackBar27Change(); });

@@ -42,15 +42,19 @@ constexpr TBox kBasic[] = {
     {"TntCheckBox3", "UseCacheNorFile", u"일반 파일 재생시 캐쉬 기능 사용"},
     {"cbLAVSourceFilter", "UseLAVSrcFilter", u"Zuv LAV Splitter Source filter "},
 };
-constexpr TBox kOther[] = {
+constexpr TBox kReaders[] = {
     {"TntCheckBox21", "UseMultiThreadZuvAVI", u"MultiThreaded리더 사용(Zuv AVI Source)"},
     {"TntCheckBox4", "UseAVIGapLessPlay", u"AVI Gapless", true},
+};
+constexpr TBox kOutsideSplitter[] = {
     {"TntCheckBox6", "Torvik_MKV", u"MKV: 외부 미디어 Splitter 사용"},
     {"TntCheckBox7", "Torvik_AVI", u"AVI: 외부 미디어 Splitter 사용"},
     {"TntCheckBox8", "Torvik_MP4", u"MP4: 외부 미디어 Splitter 사용"},
     {"TntCheckBox9", "Torvik_OGG", u"OGG: 외부 미디어 Splitter 사용"},
     {"TntCheckBox13", "Torvik_PS", u"MPEG PS: 외부 미디어 Splitter 사용"},
     {"TntCheckBox10", "Torvik_TS", u"MPEG TS: 외부 미디어 Splitter 사용"},
+};
+constexpr TBox kSources[] = {
     {"CheckBox184", "UseCDReader", u"Audio CD Reader 사용(Windows 2000/XP 전용)"},
     {"CheckBox198", "UseFLCSource", u"FLC/FLI Source Filter 사용"},
     {"TntCheckBox62", "UseImageSource", u"이미지 소스 필터(ImLoader.dll) 사용"},
@@ -109,9 +113,15 @@ TConfigSrcFilterForm::TConfigSrcFilterForm(QWidget* owner, TConfigHost* host)
                                  u"Zuv 내장 LAV Splitter(AVI)"});
     ComboBox30 = PageComboBox(t, avi, "ComboBox30", u"손상된 AVI 파일:",
                               {u"기본으로  재생", u"Zuv 내장 AVI Source Filter", u"Zuv 내장 LAV Splitter(AVI)"});
-    AddBoxes(t, v, kOther, std::size(kOther), FRows);
+    AddBoxes(t, v, kReaders, std::size(kReaders), FRows);
+    // The outside splitter's switches with its settings beside them.
+    QHBoxLayout* splitter = PageRow(v);
+    auto* switches = new QVBoxLayout;
+    splitter->addLayout(switches, 1);
+    AddBoxes(t, switches, kOutsideSplitter, std::size(kOutsideSplitter), FRows);
     TntButton1 = PageButton(t, "TntButton1", u"설정");
-    v->addWidget(TntButton1, 0, Qt::AlignLeft);
+    splitter->addWidget(TntButton1, 0, Qt::AlignTop);
+    AddBoxes(t, v, kSources, std::size(kSources), FRows);
     v->addStretch(1);
   }
   {

@@ -73,17 +73,21 @@ TConfigTVOutOpenForm::TConfigTVOutOpenForm(QWidget* owner, TConfigHost* host)
   TntCheckBox2 = PageCheckBox(look, lf, "TntCheckBox2", u"마우스 입력을 처리 하지 않습니다.");
   TntCheckBox3 = PageCheckBox(look, lf, "TntCheckBox3", u"메인창의 안쪽에 붙게 처리 합니다.");
   v->addWidget(look);
-  auto* font = new QGroupBox(QStringLiteral("글꼴/색"), t);
+  Button3 = PageButton(t, "Button3", u"정보...");
+  v->addWidget(Button3, 0, Qt::AlignLeft);
+  v->addStretch(1);
+  // The font and the colours on a tab of their own.
+  QWidget* colours = PageTab(MainPageControl, "TntTabSheet1", u"글꼴/색");
+  auto* cv = new QVBoxLayout(colours);
+  auto* font = new QGroupBox(QStringLiteral("글꼴/색"), colours);
   font->setObjectName(QStringLiteral("GroupBox3"));
   auto* ff = new QFormLayout(font);
   FontComboBox4 = PageFontComboBox(font, ff, "FontComboBox4", u"폰트:");
   SpinEdit33 = PageSpinBox(font, ff, "SpinEdit33", u"폰트 크기:", 8, 40);
   TntCheckBox1 = PageCheckBox(font, ff, "TntCheckBox1", u"글꼴을 굵게 합니다.");
   for (int n = 0; n < 8; ++n) Colours[n] = PageColourRow(font, ff, kColours[n].panel, kColours[n].label);
-  v->addWidget(font);
-  Button3 = PageButton(t, "Button3", u"정보...");
-  v->addWidget(Button3, 0, Qt::AlignLeft);
-  v->addStretch(1);
+  cv->addWidget(font);
+  cv->addStretch(1);
 
   TOptionRows::OutsideDefault(QStringLiteral("FolderSearchMode"), false);
   TOptionRows::OutsideDefault(QStringLiteral("FolderSearchAlpha"), std::int32_t(200));

@@ -121,13 +121,18 @@ TConfigWMVisForm::TConfigWMVisForm(QWidget* owner, TConfigHost* host)
     bv->addLayout(form3);
     form = form3;
     spin("SpinEdit2", u"화면 크기:", "SVWidthVis", 300, 2048);
-    spin("SpinEdit3", u"X", "SVHeightVis", 200, 2048);
+    // Width "X" height in one row.
+    QSpinBox* height = PageSpin(basic, "SpinEdit3", 200, 2048);
+    FRows.Number(QStringLiteral("SVHeightVis"), height, A::InMemory);
+    PageBesideLastField(form3, {PageLabel(basic, "Label_SpinEdit3", u"X"), height});
 
     auto* folders = new QHBoxLayout;
     bv->addWidget(PageLabel(basic, "Label_TntTreeView1", u"추가적인 폴더 :"));
     bv->addLayout(folders);
     TntTreeView1 = new QListWidget(basic);
     TntTreeView1->setObjectName(QStringLiteral("TntTreeView1"));
+    // Three folders in view; more scroll.
+    TntTreeView1->setMaximumHeight(TntTreeView1->fontMetrics().height() * 3 + 2 * TntTreeView1->frameWidth() + 8);
     folders->addWidget(TntTreeView1, 1);
     auto* buttons = new QVBoxLayout;
     folders->addLayout(buttons);
@@ -149,10 +154,14 @@ TConfigWMVisForm::TConfigWMVisForm(QWidget* owner, TConfigHost* host)
     QFontComboBox* font = PageFontComboBox(text, tf, "FontComboBox1", u"폰트:");
     font->setWritingSystem(QFontDatabase::Any);
     FRows.Text(QStringLiteral("SVFontName"), font, A::InMemory);
-    QSpinBox* size = PageSpinBox(text, tf, "SpinEdit5", u"크기:", 10, 100);
+    // The size beside the font.
+    QSpinBox* size = PageSpin(text, "SpinEdit5", 10, 100);
+    PageBesideLastField(tf, {PageLabel(text, "Label_SpinEdit5", u"크기:"), size});
     FRows.Number(QStringLiteral("SVFontSize"), size, A::InMemory);
     TntMemo1 = new QPlainTextEdit(text);
     TntMemo1->setObjectName(QStringLiteral("TntMemo1"));
+    // Room for the default template's lines; a longer text scrolls.
+    TntMemo1->setFixedHeight(TntMemo1->fontMetrics().lineSpacing() * 5 + 2 * TntMemo1->frameWidth() + 8);
     tv->addWidget(TntMemo1);
     connect(TntMemo1, &QPlainTextEdit::textChanged, this,
             [this] { SetNamedOption(QStringLiteral("SVAlbumInfo"), StoredAlbumText(TntMemo1->toPlainText())); });

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include "foundation/language/MessageFormat.h"
 #include "options/ColorPanel.h"
+#include "options/PageFit.h"
 
 namespace {
 QLabel* RowLabel(QWidget* parent, const QWidget* control, const char16_t* label) {
@@ -35,6 +36,12 @@ QCheckBox* PageCheckBox(QWidget* parent, QLayout* layout, const char* name, cons
   b->setObjectName(QString::fromLatin1(name));
   AddButtonRow(layout, b);
   return b;
+}
+
+QHBoxLayout* PageRow(QBoxLayout* column) {
+  auto* row = new QHBoxLayout;
+  column->addLayout(row);
+  return row;
 }
 
 QComboBox* PageComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
@@ -141,10 +148,28 @@ QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* n
   return edit;
 }
 
+void PageBesideLastField(QFormLayout* form, std::initializer_list<QWidget*> controls) {
+  const int last = form->rowCount() - 1;
+  if (last < 0) return;
+  // The row's items are handed over: a widget's item is only its holder, a layout is kept.
+  const QFormLayout::TakeRowResult taken = form->takeRow(last);
+  auto* row = new QHBoxLayout;
+  if (QWidget* field = taken.fieldItem ? taken.fieldItem->widget() : nullptr) {
+    row->addWidget(field, 1);
+    delete taken.fieldItem;
+  } else if (QLayout* fields = taken.fieldItem ? taken.fieldItem->layout() : nullptr) {
+    row->addLayout(fields, 1);
+  }
+  for (QWidget* c : controls) row->addWidget(c);
+  QWidget* label = taken.labelItem ? taken.labelItem->widget() : nullptr;
+  delete taken.labelItem;
+  if (label) form->addRow(label, row);
+  else form->addRow(row);
+}
+
 TPageBar PageBarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low, int high,
                     const char* button, const char16_t* buttonCaption, int def) {
   TPageBar made{nullptr, label ? PageFormatLabel(parent, label, format) : nullptr, nullptr};
-  if (made.label) layout->addWidget(made.label);
   auto* row = new QHBoxLayout;
   made.bar = PageSlider(parent, bar, low, high);
   row->addWidget(made.bar, 1);
@@ -154,6 +179,16 @@ TPageBar PageBarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const
     QSlider* slider = made.bar;
     QObject::connect(made.button, &QPushButton::clicked, slider, [slider, def] { slider->setValue(def); });
   }
-  layout->addLayout(row);
+  QFormLayout* form = nullptr;
+  if (const int n = layout->count(); n > 0)
+    if (auto* last = qobject_cast<QFormLayout*>(layout->itemAt(n - 1)->layout()); last && last->property(kBarRowsProperty).toBool())
+      form = last;
+  if (!form) {
+    form = new QFormLayout;
+    form->setProperty(kBarRowsProperty, true);
+    layout->addLayout(form);
+  }
+  if (made.label) form->addRow(made.label, row);
+  else form->addRow(row);
   return made;
 }

@@ -12,6 +12,10 @@ class QTabWidget;
 class QWidget;
 
 QCheckBox* PageCheckBox(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption);
+class QBoxLayout;
+class QHBoxLayout;
+// A row of a column for controls side by side.
+QHBoxLayout* PageRow(QBoxLayout* column);
 // A list with its label ("Label_" + the list's name) as a form row.
 QComboBox* PageComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
                         std::initializer_list<const char16_t*> items);
@@ -46,9 +50,13 @@ TColorPanel* PageColourRow(QWidget* parent, QFormLayout* layout, const char* nam
 // A folder's edit with its "..." chooser (opened on the edit's folder) as a form row.
 QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
 
+// Controls put beside the field of the form's last row (a second value, a unit), the field
+// taking the room left.
+void PageBesideLastField(QFormLayout* form, std::initializer_list<QWidget*> controls);
+
 class QVBoxLayout;
-// A bar under its formatted label (no name: none), with a button beside it (no name: none) that
-// sets def.
+// A bar beside its formatted label (no name: none), with a button beside it (no name: none) that
+// sets def. Bars added one after another share a form, their labels in one column.
 struct TPageBar {
   QSlider* bar;
   QLabel* label;

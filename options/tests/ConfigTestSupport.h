@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <vector>
+#include "foundation/language/TranslateForm.h"
 #include "options/ConfigHost.h"
 #include "pipeline/dshowutil/DShowExtras.h"
 
@@ -91,4 +92,14 @@ class TTestConfigHost : public TConfigHost {
   bool screenPosShown = false;
   std::vector<bool> mainEnabled;
   QString background;
+};
+
+// The main window's part in a language: a page's texts from the language file as it is made.
+class TTranslatingHost : public TTestConfigHost {
+ public:
+  explicit TTranslatingHost(TCustomIniFile& file) : FFile(file) {}
+  void TranslateForm(QWidget* form) override { ::TranslateForm(FFile, form); }
+
+ private:
+  TCustomIniFile& FFile;
 };

@@ -8,6 +8,7 @@ extern "C" {
 #include <exception>
 #include "outside/libcodec/CodecIds.h"
 #include "outside/libcodec/DemuxEntries.h"
+#include "platform/win32/FileNames.h"
 
 #define ZUV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -81,7 +82,8 @@ ZUV_EXPORT void* Codec_DemuxInit(const char16_t* fileName, std::uint8_t** audio,
   if (!fileName || !audio || !*audio || !video || !*video) return nullptr;
   try {
     auto* d = new TLibDemuxer();
-    const QByteArray path = QString::fromUtf16(fileName).toUtf8();
+    // The name's bytes (a name that is no UTF-8 holds byte escapes), not its UTF-8 text.
+    const QByteArray path = EncodeFileName(QString(reinterpret_cast<const QChar*>(fileName)));
     if (avformat_open_input(&d->ctx, path.constData(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(d->ctx, nullptr) < 0 || !(d->packet = av_packet_alloc())) {
       delete d;

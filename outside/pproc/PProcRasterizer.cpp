@@ -12,6 +12,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
 #include "outside/pproc/GlyphGroups.h"
+#include "outside/pproc/MaskBlur.h"
 #include "outside/pproc/RasterizedRuns.h"
 
 namespace {
@@ -56,38 +57,6 @@ QPainterPath pathFromDC(HDC dc, LONG dx, LONG dy) {
     if (types[size_t(i)] & PT_CLOSEFIGURE) path.closeSubpath();
   }
   return path;
-}
-
-// One pass of a separable kernel over rows, then over columns.
-void convolve(QImage& mask, const std::vector<float>& kernel) {
-  const int w = mask.width(), h = mask.height(), r = int(kernel.size() / 2);
-  std::vector<float> line(size_t(std::max(w, h)));
-  for (int y = 0; y < h; ++y) {
-    std::uint8_t* row = mask.scanLine(y);
-    for (int x = 0; x < w; ++x) {
-      float s = 0;
-      for (int k = -r; k <= r; ++k) s += kernel[size_t(k + r)] * row[std::clamp(x + k, 0, w - 1)];
-      line[size_t(x)] = s;
-    }
-    for (int x = 0; x < w; ++x) row[x] = std::uint8_t(std::clamp(std::lround(line[size_t(x)]), 0L, 255L));
-  }
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) {
-      float s = 0;
-      for (int k = -r; k <= r; ++k) s += kernel[size_t(k + r)] * mask.constScanLine(std::clamp(y + k, 0, h - 1))[x];
-      line[size_t(y)] = s;
-    }
-    for (int y = 0; y < h; ++y) mask.scanLine(y)[x] = std::uint8_t(std::clamp(std::lround(line[size_t(y)]), 0L, 255L));
-  }
-}
-
-std::vector<float> gaussian(double sigma) {
-  const int r = std::max(1, int(std::ceil(sigma * 3)));
-  std::vector<float> k(size_t(2 * r + 1));
-  double sum = 0;
-  for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = float(std::exp(-i * i / (2 * sigma * sigma)));
-  for (float& v : k) v = float(v / sum);
-  return k;
 }
 
 void* CreateRasterizer() { return new TRasterizer; }
@@ -185,8 +154,8 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
   // A blur softens the border where there is one and the body only where there is none: the
   // letters of outlined text stay sharp inside their soft edge.
   QImage& soft = r->hasBorder ? r->border : r->body;
-  for (int i = 0; i < options.boxBlur; ++i) convolve(soft, {1 / 3.f, 1 / 3.f, 1 / 3.f});
-  if (sigma > 0) convolve(soft, gaussian(sigma));
+  for (int i = 0; i < options.boxBlur; ++i) BlurMask(soft, {1 / 3.f, 1 / 3.f, 1 / 3.f});
+  if (sigma > 0) BlurMask(soft, GaussianKernel(sigma));
   if (!r->hasBorder) r->border = r->body;
   r->runs.Add(std::move(key), TRasterizedRun{r->body, r->border, r->origin});
   return TRUE;

@@ -63,25 +63,31 @@ void TBitmapSubStream::addDisplaySet(const QByteArray& packet, std::int64_t star
   bool shows = true, epoch = true;
   if (FCodecId == AV_CODEC_ID_HDMV_PGS_SUBTITLE && !inspect(packet, shows, epoch)) return;
   // Sets mostly come in order; one that does not goes where its start puts it.
-  std::vector<TEntry> later;
-  while (!FEntries.empty() && FEntries.back().start > startMs) {
-    later.insert(later.begin(), std::move(FEntries.back()));
-    FEntries.pop_back();
+  const auto at = std::upper_bound(FEntries.begin(), FEntries.end(), startMs,
+                                   [](std::int64_t t, const TEntry& e) { return t < e.start; });
+  // A set read twice (the stream read again over the same place) is kept once.
+  for (auto k = at; k != FEntries.begin() && std::prev(k)->start == startMs; --k)
+    if (std::prev(k)->packet == packet) return;
+  // Each set ends the one shown before it; a set that shows nothing only ends it.
+  if (at != FEntries.begin() && std::prev(at)->stop > startMs) std::prev(at)->stop = std::max(std::prev(at)->start, startMs);
+  const auto end = std::upper_bound(FEnds.begin(), FEnds.end(), startMs);
+  if (!shows) {
+    if (end == FEnds.begin() || *std::prev(end) != startMs) FEnds.insert(end, startMs);
+    return;
   }
-  // A set that shows nothing ends what was shown.
-  if (!FEntries.empty() && FEntries.back().stop > startMs) FEntries.back().stop = std::max(FEntries.back().start, startMs);
-  if (shows) {
-    TEntry e;
-    e.start = startMs;
-    e.stop = stopMs > startMs ? stopMs : startMs + kOpenEnded;
-    e.packet = packet;
-    e.epochStart = epoch;
-    FEntries.push_back(std::move(e));
-  }
-  for (TEntry& t : later) FEntries.push_back(std::move(t));
+  TEntry e;
+  e.start = startMs;
+  e.stop = stopMs > startMs ? stopMs : startMs + kOpenEnded;
+  // ... and is itself ended by the next set after it, when that came first.
+  if (at != FEntries.end()) e.stop = std::min(e.stop, at->start);
+  if (end != FEnds.end()) e.stop = std::min(e.stop, *end);
+  e.packet = packet;
+  e.epochStart = epoch;
+  FEntries.insert(at, std::move(e));
 }
 
-void TBitmapSubStream::addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs) {
+void TBitmapSubStream::addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs,
+                                   std::vector<TDisplaySet>& done) {
   for (qsizetype at = 0; at + 3 <= n;) {
     const int type = p[at], size = be16(p + at + 1);
     if (at + 3 + size > n) break;
@@ -96,7 +102,7 @@ void TBitmapSubStream::addSegments(const std::uint8_t* p, qsizetype n, std::int6
       FPendingSet.append(segment, 3 + size);
     }
     if (type == 0x80 && !FPendingSet.isEmpty()) {
-      addDisplaySet(FPendingSet, FPendingStart, FPendingStop);
+      done.push_back({FPendingSet, FPendingStart, FPendingStop});
       FPendingSet.clear();
     }
   }
@@ -106,14 +112,18 @@ bool TBitmapSubStream::LoadSup(const QByteArray& file) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(file.constData());
   const qsizetype n = file.size();
   std::lock_guard<std::mutex> l(FLock);
+  std::vector<TDisplaySet> sets;
   for (qsizetype at = 0; at + 13 <= n;) {
     if (p[at] != 'P' || p[at + 1] != 'G') break;
     const std::int64_t pts = be32(p + at + 2);
     const int size = be16(p + at + 11);
     if (at + 13 + size > n) break;
-    addSegments(p + at + 10, 3 + size, pts / 90, -1);
+    addSegments(p + at + 10, 3 + size, pts / 90, -1, sets);
     at += 13 + size;
   }
+  // A file's sets go in once in the order of their times, however the file has them.
+  std::stable_sort(sets.begin(), sets.end(), [](const TDisplaySet& a, const TDisplaySet& b) { return a.start < b.start; });
+  for (const TDisplaySet& set : sets) addDisplaySet(set.bytes, set.start, set.stop);
   return !FEntries.empty();
 }
 
@@ -131,8 +141,13 @@ void TBitmapSubStream::Add(const void* data, int length, std::int64_t start, std
   const std::int64_t s = start / 10000, e = stop / 10000;
   // Blu-ray samples hold a display set whole, a segment of it or any part between (as muxers
   // write them); DVD sub-pictures are whole in each sample.
-  if (FCodecId == AV_CODEC_ID_HDMV_PGS_SUBTITLE) addSegments(static_cast<const std::uint8_t*>(data), length, s, e);
-  else addDisplaySet(QByteArray(static_cast<const char*>(data), length), s, e);
+  if (FCodecId == AV_CODEC_ID_HDMV_PGS_SUBTITLE) {
+    std::vector<TDisplaySet> done;
+    addSegments(static_cast<const std::uint8_t*>(data), length, s, e, done);
+    for (const TDisplaySet& set : done) addDisplaySet(set.bytes, set.start, set.stop);
+  } else {
+    addDisplaySet(QByteArray(static_cast<const char*>(data), length), s, e);
+  }
   FDecoded = -1;
 }
 

@@ -42,6 +42,10 @@ class TBitmapSubStream final : public TLibSubStream {
     QByteArray packet;
     bool epochStart = true;
   };
+  struct TDisplaySet {
+    QByteArray bytes;
+    std::int64_t start, stop;  // ms
+  };
   struct TPicture {
     RECT rect{0, 0, 0, 0};
     std::vector<std::uint32_t> pixels;
@@ -49,14 +53,17 @@ class TBitmapSubStream final : public TLibSubStream {
   // A display set: true with whether it shows anything and starts an epoch.
   static bool inspect(const QByteArray& packet, bool& shows, bool& epochStart);
   void addDisplaySet(const QByteArray& packet, std::int64_t startMs, std::int64_t stopMs);
-  // Segments (type, 16-bit size, payload) into the open display set; its end segment adds it.
-  void addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs);
+  // Segments (type, 16-bit size, payload) into the open display set; its end segment completes
+  // it into done.
+  void addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs,
+                   std::vector<TDisplaySet>& done);
   bool decode(int index);
 
   mutable std::mutex FLock;  // samples arrive on the window's thread, drawing on the caption thread
   AVCodecContext* FContext = nullptr;
   int FCodecId = 0;
-  std::vector<TEntry> FEntries;
+  std::vector<TEntry> FEntries;  // in the order of their starts
+  std::vector<std::int64_t> FEnds;  // starts of the sets that show nothing, in order
   QByteArray FPendingSet;  // the display set whose end has not come yet
   std::int64_t FPendingStart = 0, FPendingStop = 0;
   int FDecoded = -1;

@@ -1,5 +1,4 @@
 #include "pipeline/diagnostics/FileInfo.h"
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,8 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/SystemVersion.h"
 #include "platform/win32/registry/Registry.h"
+#include "platform/win32/LocalFiles.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void analysisLines(QStringList& list, const QString& fileName) {
     void* h;
     ~TDelete() { a.Delete(h); }
   } deleteHandle{a, handle};
-  if (a.Open(handle, QFile::encodeName(fileName).constData()) == 0) return;
+  if (a.Open(handle, EncodeFileName(fileName).constData()) == 0) return;
   QStringList lines{text(a.Get(handle, MediaInfoStreamGeneral, 0, "CompleteName", MediaInfoText, MediaInfoName))};
   // General, video, audio, text, other, image: a heading per stream, then its parameters.
   for (int kind = 0; kind <= 5; ++kind) {
@@ -168,8 +169,7 @@ namespace {
 class TMediaReports {
  public:
   void Get(QStringList& list, const QString& fileName) {
-    const QFileInfo info(fileName);
-    const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
+    const TKey key = keyOf(fileName);
     {
       std::unique_lock<std::mutex> l(FLock);
       // The file being read ahead is waited for, not read a second time.
@@ -189,8 +189,7 @@ class TMediaReports {
     list = std::move(lines);
   }
   void ReadAhead(const QString& fileName) {
-    const QFileInfo info(fileName);
-    const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
+    const TKey key = keyOf(fileName);
     std::lock_guard<std::mutex> l(FLock);
     if (!FReading.isEmpty() || Find(key)) return;  // one read ahead at a time
     FReading = key.path;
@@ -212,9 +211,13 @@ class TMediaReports {
   struct TKey {
     QString path;
     qint64 size = -1;
-    QDateTime modified;
+    std::int64_t modified = 0;
     bool operator==(const TKey& o) const { return path == o.path && size == o.size && modified == o.modified; }
   };
+  static TKey keyOf(const QString& fileName) {
+    const TFileFacts facts = FileFacts(fileName);
+    return {QFileInfo(fileName).absoluteFilePath(), facts.Size, facts.ModifiedNs};
+  }
   static constexpr std::size_t kKept = 4;
   const QStringList* Find(const TKey& key) const {
     for (const auto& [k, lines] : FKept)
@@ -244,12 +247,12 @@ TMediaReports& reports() {
 
 void MediaInfoToStrings(QStringList& list, const QString& fileName) {
   list.clear();
-  if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
+  if (!MediaInfoDll().Loaded() || !FileFacts(fileName).IsFile) return;
   reports().Get(list, fileName);
 }
 
 void ReadMediaInfoAhead(const QString& fileName) {
-  if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
+  if (!MediaInfoDll().Loaded() || !FileFacts(fileName).IsFile) return;
   reports().ReadAhead(fileName);
 }
 

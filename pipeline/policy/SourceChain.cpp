@@ -14,6 +14,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Path.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace policy {
 
@@ -29,7 +30,7 @@ constexpr GUID CLSID_DiracSplitter = "{6B97CB13-A992-4970-8864-4F32E845B7B4}"_gu
 const char* const kReaderUrlMarks[] = {"://127.0.0.1", "://vindex.rerudoza.invalid/", "://vod.rerudoza.invalid/",
                                        "/videoplayback?", "ftp://"};
 
-bool fileExists(const QString& name) { return QFileInfo(name).isFile(); }
+bool fileExists(const QString& name) { return FileFacts(name).IsFile; }
 LPCOLESTR wide(const QString& s) { return reinterpret_cast<LPCOLESTR>(s.utf16()); }
 
 bool reader(TCall& c, TSourceReaderKind kind, const QString& name, int cache = 0) {

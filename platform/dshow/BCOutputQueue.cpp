@@ -247,10 +247,12 @@ void TBCOutputQueue::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, dou
 
 void TBCOutputQueue::BeginFlush() {
   std::unique_lock<std::mutex> l(FLock);
-  if (HasPending()) {
+  if (IsQueued()) {
     FbFlushing = true;
     if (Fhr == S_OK) Fhr = S_FALSE;
     if (FbFlushed && FbFlushingOpt) return;
+    // The worker tells EndFlush once it has dropped what waits and finished what it was
+    // passing on: a sample taken before the flush must not arrive after it.
     FevFlushComplete.Reset();
     WakeWorker();
     l.unlock();
@@ -267,12 +269,12 @@ void TBCOutputQueue::BeginFlush() {
 void TBCOutputQueue::EndFlush() {
   std::unique_lock<std::mutex> l(FLock);
   if (!FbFlushing) return;
-  if (FbFlushingOpt && FbFlushed && HasPending()) {
+  if (FbFlushingOpt && FbFlushed && IsQueued()) {
     FbFlushing = false;
     Fhr = S_OK;
     return;
   }
-  if (HasPending() && FThread.joinable()) {
+  if (IsQueued()) {
     l.unlock();
     FevFlushComplete.Wait();
     l.lock();
@@ -291,7 +293,8 @@ void TBCOutputQueue::EndFlush() {
 
 void TBCOutputQueue::Reset() {
   std::unique_lock<std::mutex> l(FLock);
-  if (HasPending() && FThread.joinable()) {
+  // A sample on its way still has its answer to store: the reset goes after it.
+  if (IsQueued() && !CanBypassQueue()) {
     AddToList({EntryKind::Reset, nullptr, 0, 0, 0});
     WakeWorker();
     l.unlock();

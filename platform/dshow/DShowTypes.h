@@ -200,6 +200,7 @@ constexpr LONG EC_DVD_DOMAIN_CHANGE = 0x101;
 constexpr LONG EC_DVD_TITLE_CHANGE = 0x102;
 constexpr LONG EC_DVD_CHAPTER_START = 0x103;
 constexpr LONG EC_DVD_CURRENT_TIME = 0x10B;
+constexpr LONG EC_DVD_ERROR = 0x10C;
 constexpr LONG EC_DVD_CURRENT_HMSF_TIME = 0x11A;
 
 // IMediaEvent::GetState timeout and IMediaControl states

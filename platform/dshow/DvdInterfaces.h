@@ -21,6 +21,11 @@ enum DVD_DOMAIN : int {
   DVD_DOMAIN_Stop = 5,
 };
 
+// Why the navigator stopped the disc (EC_DVD_ERROR's first parameter).
+enum DVD_ERROR : int {
+  DVD_ERROR_Unexpected = 1,
+};
+
 enum DVD_OPTION_FLAG : int {
   DVD_ResetOnStop = 1,
   DVD_NotifyParentalLevelChange = 2,

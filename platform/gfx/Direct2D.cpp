@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <cmath>
 #include <QPainterPathStroker>
-#include <QRawFont>
 #include "platform/gfx/GdiDC.h"
 #include "platform/gfx/MaskOps.h"
+#include "platform/gfx/TextOutlines.h"
 #include "platform/win32/Library.h"
 
 namespace {
@@ -50,25 +50,21 @@ QPainterPath TDWriteTextLayout::Outline(float x, float y) const {
   const QFont f = layoutFont(FFormat, FUnderline, FStrikethrough);
   QPainterPath path;
   // The baseline where GDI's TextOutW puts it: whole pixels of ascent below the top.
-  path.addText(x, y + std::ceil(QFontMetricsF(f).ascent()), f, FText);
+  AddTextOutline(path, x, y + std::ceil(QFontMetricsF(f).ascent()), f, FText);
   path.setFillRule(Qt::WindingFill);
   return path;
 }
 
-QPainterPath GetGlyphRunOutline(HDC dc, const WORD* glyphs, int count, float emSize) {
+QPainterPath GetGlyphRunOutline(HDC dc, const QString& text, float emSize) {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
-  if (!dc || !glyphs || count <= 0) return path;
-  const QRawFont& raw = dc->RawFont(std::max(1, int(std::lround(emSize))));
-  if (!raw.isValid()) return path;
-  QList<quint32> indices;
-  for (int i = 0; i < count; ++i) indices.push_back(glyphs[i] == 0xFFFF ? 0 : glyphs[i]);
-  const QList<QPointF> advances = raw.advancesForGlyphIndexes(indices);
-  double x = 0;
-  for (int i = 0; i < count; ++i) {
-    if (glyphs[i] != 0xFFFF) path.addPath(raw.pathForGlyph(indices[i]).translated(x, 0));
-    x += i < advances.size() ? advances[i].x() : 0;
-  }
+  if (!dc || text.isEmpty()) return path;
+  QFont f = dc->QtFont();
+  f.setPixelSize(std::max(1, int(std::lround(emSize))));
+  f.setUnderline(false);
+  f.setStrikeOut(false);
+  AddTextOutline(path, 0, 0, f, text);
+  path.setFillRule(Qt::WindingFill);
   return path;
 }
 

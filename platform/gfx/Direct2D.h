@@ -43,9 +43,10 @@ class TDWriteTextLayout {
   bool FUnderline = false, FStrikethrough = false;
 };
 
-// The outline of glyphs (indices of the DC's font) at emSize DIPs, the pen at the origin on the
-// baseline, laid out by the glyphs' own advances; glyphs 0xFFFF (missing) draw nothing.
-QPainterPath GetGlyphRunOutline(HDC dc, const WORD* glyphs, int count, float emSize);
+// The outline of the text's glyphs in the DC's font at emSize DIPs, shaped and in Unicode's visual
+// order (letters joined, right-to-left runs turned round, fallback fonts for what the font lacks),
+// the pen at the origin on the baseline; no lines under or through it.
+QPainterPath GetGlyphRunOutline(HDC dc, const QString& text, float emSize);
 // A flat ellipse: the line from (cx - rx, cy) to (cx + rx, cy) when ry is 0.
 QPainterPath EllipseGeometry(float cx, float cy, float rx, float ry);
 

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "platform/gfx/Direct3D9GL.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
-#include "platform/gfx/PresentTarget.h"
+#include "platform/gfx/PictureBlend.h"
 #include "platform/gfx/PictureScaler.h"
+#include "platform/gfx/PresentTarget.h"
 
 using namespace d3d9impl;
 
@@ -110,6 +112,41 @@ bool drawUpright(const TSurface& tex, QRect inTexture, TSurface& target, const Q
   return true;
 }
 
+// A blended upright quad at the picture's own size on whole pixels: texel for pixel, as sampling
+// at the texel centres gives, in integer rows over the box of the texels that change something
+// (the box is found once per change of the picture). False when the quad's texels pass the texture.
+bool blendUpright(const TSurface& tex, const QRect& inTexture, TSurface& target, const QRect& onTarget, TPictureBlend mode,
+                  int factor) {
+  if (inTexture.size() != onTarget.size() || FormatBytes(tex.Format()) != 4 ||
+      !QRect(0, 0, int(tex.Width()), int(tex.Height())).contains(inTexture))
+    return false;
+  const QPoint shift = onTarget.topLeft() - inTexture.topLeft();
+  const QRect shown = tex.Covered(kClearTexel)
+                          .intersected(inTexture)
+                          .translated(shift)
+                          .intersected(QRect(0, 0, int(target.Width()), int(target.Height())));
+  if (shown.isEmpty()) return true;
+  const std::uint8_t* texels = tex.ReadBits();
+  std::uint8_t* pixels = target.Bits();
+  InRowBands(shown.top(), shown.bottom() + 1, std::size_t(shown.width()) * std::size_t(shown.height()), [&](int y) {
+    BlendPictureRow(pixels + std::size_t(y) * target.Pitch() + std::size_t(shown.left()) * 4,
+                    texels + std::size_t(y - shift.y()) * tex.Pitch() + std::size_t(shown.left() - shift.x()) * 4,
+                    shown.width(), mode, factor);
+  });
+  return true;
+}
+
+// The entries [first, end) of a side whose texels reach into [from, to] of the texture.
+std::pair<std::size_t, std::size_t> reaching(const TAxis& a, int from, int to) {
+  std::size_t first = a.first.size(), end = 0;
+  for (std::size_t i = 0; i < a.first.size(); ++i)
+    if (a.first[i] <= to && a.second[i] >= from) {
+      first = std::min(first, i);
+      end = i + 1;
+    }
+  return {first, std::max(first, end)};
+}
+
 HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
   HRESULT hr;
   if (DrawWithShader(type, count, data, stride, hr)) return hr;
@@ -121,28 +158,40 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   if (!tex || FormatBytes(target->Format()) != 4) return D3DERR_INVALIDCALL;
   if (q.x1 <= q.x0 || q.y1 <= q.y0) return S_OK;
   const bool blend = FRender[D3DRS_ALPHABLENDENABLE] != 0;
-  const bool alternate = blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA;
+  const TPictureBlend mode =
+      blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA ? TPictureBlend::AddAtFactor : TPictureBlend::Premultiplied;
   const bool linear = Linear();
   const int factor = int(FRender[D3DRS_TEXTUREFACTOR] >> 24);
   const int left = std::max(0, int(std::ceil(q.x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(q.x1 - 0.5f)));
   const int top = std::max(0, int(std::ceil(q.y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(q.y1 - 0.5f)));
   if (right <= left || bottom <= top) return S_OK;
   QRect onTarget, inTexture;
-  if (!blend && q.upright && QuadRects(q, *tex, onTarget, inTexture) && drawUpright(*tex, inTexture, *target, onTarget, linear))
-    return S_OK;
+  const bool onGrid = q.upright && QuadRects(q, *tex, onTarget, inTexture);
+  if (onGrid && !blend && drawUpright(*tex, inTexture, *target, onTarget, linear)) return S_OK;
+  if (onGrid && blend && blendUpright(*tex, inTexture, *target, onTarget, mode, factor)) return S_OK;
   const TAxis cols = sampleAxis(left, right, q.x0, q.x1, q.u0, q.u1, int(tex->Width()), linear);
   const TAxis rows = sampleAxis(top, bottom, q.y0, q.y1, q.v0, q.v1, int(tex->Height()), linear);
+  // A blend changes only the pixels that sample texels other than the clear one.
+  std::pair<std::size_t, std::size_t> across{0, cols.first.size()}, down{0, rows.first.size()};
+  if (blend) {
+    const QRect used = tex->Covered(kClearTexel);
+    across = reaching(cols, used.left(), used.right());
+    down = reaching(rows, used.top(), used.bottom());
+    if (across.first == across.second || down.first == down.second) return S_OK;
+  }
   const std::uint8_t* texels = tex->ReadBits();
   const std::size_t texPitch = tex->Pitch();
   // An opaque draw writes every pixel of its rectangle: a clear still held is made only around it.
   std::uint8_t* pixels = blend ? target->Bits() : target->BitsCovering(QRect(left, top, right - left, bottom - top));
-  InRowBands(top, bottom, std::size_t(right - left) * std::size_t(bottom - top), [&](int y) {
+  const int firstRow = top + int(down.first), endRow = top + int(down.second);
+  const std::size_t drawn = (across.second - across.first) * (down.second - down.first);
+  InRowBands(firstRow, endRow, drawn, [&](int y) {
     const std::size_t r = std::size_t(y - top);
     const std::uint8_t* upper = texels + std::size_t(rows.first[r]) * texPitch;
     const std::uint8_t* lower = texels + std::size_t(rows.second[r]) * texPitch;
     const float ay = rows.weight[r];
-    std::uint8_t* d = pixels + std::size_t(y) * target->Pitch() + std::size_t(left) * 4;
-    for (std::size_t c = 0; c < cols.first.size(); ++c, d += 4) {
+    std::uint8_t* d = pixels + std::size_t(y) * target->Pitch() + (std::size_t(left) + across.first) * 4;
+    for (std::size_t c = across.first; c < across.second; ++c, d += 4) {
       const std::uint8_t* a = upper + std::size_t(cols.first[c]) * 4;
       int px[4];
       if (!linear) {
@@ -158,13 +207,11 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
           px[i] = int(double(t + (u - t) * ay) + 0.5);
         }
       }
-      for (int i = 0; i < 3; ++i) {
-        if (!blend) d[i] = std::uint8_t(px[i]);
-        // Pictures: premultiplied colour over the video, the alpha byte holding transparency.
-        else if (!alternate) d[i] = std::uint8_t(std::min(255, d[i] * px[3] / 255 + px[i]));
-        else d[i] = std::uint8_t(std::min(255, d[i] + px[i] * (px[3] * factor / 255) / 255));
+      if (!blend) {
+        for (int i = 0; i < 4; ++i) d[i] = std::uint8_t(px[i]);
+        continue;
       }
-      if (!blend) d[3] = std::uint8_t(px[3]);
+      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(d[i], px[i], px[3], mode, factor);
     }
   }, 640u * 360u);
   return S_OK;

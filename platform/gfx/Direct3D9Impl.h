@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include "platform/com/ComObject.h"
 #include "platform/gfx/Direct3D9.h"
 
@@ -48,7 +49,15 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   // The memory for reading: read back first when a shader drew last.
   const std::uint8_t* ReadBits() const;
   // The memory as it is (for the shader context's own transfers).
-  std::uint8_t* RawBits() { return FBits.get(); }
+  std::uint8_t* RawBits() {
+    ++FChanges;
+    return FBits.get();
+  }
+  // The smallest rectangle holding every pixel of this 32-bit surface other than `background`
+  // (empty when there is none; the whole surface for other formats). Worked out once per change of
+  // the memory: a caption picture is drawn on every frame but changes a few times a second. A
+  // writer finishes with the memory it took (Bits, a lock) before the surface is drawn again.
+  QRect Covered(std::uint32_t background) const;
   // A YUV picture of this RGB surface's size that the surface is to hold, copied as it is: it
   // stays unconverted until the memory is read (then converted once), so a draw of the surface
   // can convert it at the size it is drawn at.
@@ -86,6 +95,11 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   mutable bool FPendingNewer = false;
   std::uint32_t FFill = 0;
   mutable bool FFillNewer = false;
+  std::atomic<std::uint64_t> FChanges{0};  // one more for every hand-out of the memory for writing
+  mutable std::mutex FCoveredLock;
+  mutable QRect FCovered;
+  mutable std::uint64_t FCoveredAt = ~std::uint64_t(0);  // FChanges when FCovered was found
+  mutable std::uint32_t FCoveredBackground = 0;
 };
 
 class TTexture final : public TComObject<TBCUnknown, IDirect3DTexture9> {

@@ -106,12 +106,14 @@ void TSurface::HoldPending(TSurface& picture) {
     held = SurfaceOf(FPending.Get());
   }
   std::memcpy(held->RawBits(), picture.ReadBits(), picture.Bytes());
+  ++FChanges;
   FPendingNewer = true;
   FFillNewer = false;  // the picture covers the whole surface
   if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
 }
 
 void TSurface::HoldFill(std::uint32_t colour) {
+  ++FChanges;
   FPendingNewer = false;
   FFill = colour;
   FFillNewer = true;
@@ -141,8 +143,58 @@ std::uint8_t* TSurface::BitsCovering(const QRect& covered) {
 
 std::uint8_t* TSurface::Bits() {
   ReadBits();
+  ++FChanges;
   if (FGpu) FGpu->MemoryNewer = true;
   return FBits.get();
+}
+
+namespace {
+
+// Whether all n pixels are `colour`: blocks of them compared without a branch per pixel.
+bool allOf(const std::uint32_t* p, int n, std::uint32_t colour) {
+  constexpr int kBlock = 16;
+  int x = 0;
+  for (; x + kBlock <= n; x += kBlock) {
+    std::uint32_t differ = 0;
+    for (int k = 0; k < kBlock; ++k) differ |= p[x + k] ^ colour;
+    if (differ) return false;
+  }
+  for (; x < n; ++x)
+    if (p[x] != colour) return false;
+  return true;
+}
+
+}  // namespace
+
+QRect TSurface::Covered(std::uint32_t background) const {
+  if (FormatBytes(FFormat) != 4) return QRect(0, 0, int(FWidth), int(FHeight));
+  const std::uint8_t* bits = ReadBits();
+  std::lock_guard<std::mutex> l(FCoveredLock);
+  const std::uint64_t now = FChanges;
+  if (FCoveredAt == now && FCoveredBackground == background) return FCovered;
+  const int w = int(FWidth), h = int(FHeight);
+  auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(bits + std::size_t(y) * FPitch); };
+  int top = 0, bottom = h - 1, left = w, right = -1;
+  while (top < h && allOf(row(top), w, background)) ++top;
+  while (bottom > top && allOf(row(bottom), w, background)) --bottom;
+  // Between the first and the last row, only what lies outside the box so far can widen it.
+  for (int y = top; y <= bottom && top < h; ++y) {
+    const std::uint32_t* p = row(y);
+    for (int x = 0; x < left; ++x)
+      if (p[x] != background) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (p[x] != background) {
+        right = x;
+        break;
+      }
+  }
+  FCovered = top < h ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+  FCoveredAt = now;
+  FCoveredBackground = background;
+  return FCovered;
 }
 
 HRESULT TSurface::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage) {
@@ -153,6 +205,7 @@ HRESULT TSurface::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL po
   FBytes = std::size_t(FPitch) * height * (IsPlanar(format) ? 3 : 2) / 2;
   FBits.reset(static_cast<std::uint8_t*>(std::calloc(FBytes, 1)));
   if (!FBits) return E_OUTOFMEMORY;
+  ++FChanges;
   FWidth = width, FHeight = height, FFormat = format, FPool = pool, FUsage = usage;
   return S_OK;
 }
@@ -174,6 +227,7 @@ HRESULT TSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD
 HRESULT TSurface::UnlockRect() {
   if (!FLocked) return D3DERR_INVALIDCALL;
   FLocked = false;
+  ++FChanges;  // what was written through the lock
   return S_OK;
 }
 

@@ -23,22 +23,18 @@ struct HDC__ {
   bool InPath = false;
   QPainterPath Path;
 
-  // The Qt font of Font, made again when Font changes, and its raw font (glyph indices, outlines)
-  // at a pixel size (0: the font's own).
+  // The Qt font of Font, made again when Font changes, and its raw font (glyph indices).
   const QFont& QtFont();
-  const QRawFont& RawFont(int pixelSize = 0);
+  const QRawFont& RawFont();
   ITextMeasurer& TextMeasurer();
 
  private:
   TGdiFont FMadeFor;
   bool FMade = false;
   QFont FQtFont;
-  // Two kept: the font's own size and the last other one (glyph indices and outlines alternate).
-  struct TRawEntry {
-    QRawFont raw;
-    TGdiFont font;
-    int size = -1;
-  } FRaw[2];
+  QRawFont FRaw;
+  TGdiFont FRawFor;
+  bool FRawMade = false;
 };
 
 // The Qt font for a GDI font: the installed family, the pixel size of the character height.

@@ -157,16 +157,13 @@ const QFont& HDC__::QtFont() {
   return FQtFont;
 }
 
-const QRawFont& HDC__::RawFont(int pixelSize) {
-  TRawEntry& e = FRaw[pixelSize > 0 ? 1 : 0];
-  if (e.size != pixelSize || !(e.font == Font)) {
-    QFont f = QtFont();
-    if (pixelSize > 0) f.setPixelSize(pixelSize);
-    e.raw = QRawFont::fromFont(f);
-    e.font = Font;
-    e.size = pixelSize;
+const QRawFont& HDC__::RawFont() {
+  if (!FRawMade || !(FRawFor == Font)) {
+    FRaw = QRawFont::fromFont(QtFont());
+    FRawFor = Font;
+    FRawMade = true;
   }
-  return e.raw;
+  return FRaw;
 }
 
 ITextMeasurer& HDC__::TextMeasurer() {
@@ -180,15 +177,7 @@ QPainterPath TextPath(HDC__& dc, double x, double y, const QString& text) {
   if (text.isEmpty()) return path;
   const QFont& font = dc.QtFont();
   const double baseline = y + dc.TextMeasurer().Metrics(dc.Font).tmAscent;
-  if (dc.CharExtra == 0) {
-    AddTextOutline(path, x, baseline, font, text);
-  } else {
-    const std::vector<int> ends = characterEnds(dc, text);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const int start = i > 0 ? ends[size_t(i - 1)] : 0;
-      AddTextOutline(path, x + start, baseline, font, QString(text[i]));
-    }
-  }
+  AddTextOutline(path, x, baseline, font, text, dc.CharExtra);
   path.setFillRule(Qt::WindingFill);
   return path;
 }

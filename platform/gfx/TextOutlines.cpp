@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <unordered_map>
+#include "platform/gfx/BidiRuns.h"
 #include "platform/gfx/ShapedText.h"
 
 namespace {
@@ -38,25 +39,27 @@ void loadMissing(const QFont& font, const QString& text, const TShapedText& shap
   for (const TShapedText::TGlyph& g : shaped.glyphs) missing += tOutlines.count(g.key) == 0;
   if (missing == 0) return;
   if (tOutlines.size() + missing > kMaxGlyphs) tOutlines.clear();
-  QTextLayout layout(text, font);
-  const QTextLine line = LayOutOnOneLine(layout);
-  if (!line.isValid()) return;
-  for (const QGlyphRun& run : line.glyphRuns()) {
-    const QRawFont raw = run.rawFont();
-    const bool boxes = IsMissingGlyphFont(raw);
-    for (const quint32 glyph : run.glyphIndexes()) {
-      TGlyphKey key = GlyphKeyOf(raw, glyph);
-      if (tOutlines.count(key) == 0) tOutlines.emplace(std::move(key), boxes ? missingGlyphBox(raw) : raw.pathForGlyph(glyph));
+  LayOutRuns(font, text, [](const TBidiRun&, const QTextLine& line) {
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      const QRawFont raw = run.rawFont();
+      const bool boxes = IsMissingGlyphFont(raw);
+      for (const quint32 glyph : run.glyphIndexes()) {
+        TGlyphKey key = GlyphKeyOf(raw, glyph);
+        if (tOutlines.count(key) == 0) tOutlines.emplace(std::move(key), boxes ? missingGlyphBox(raw) : raw.pathForGlyph(glyph));
+      }
     }
-  }
+  });
 }
 
 }  // namespace
 
-void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, const QString& text) {
+void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, const QString& text, int extra) {
   // Lines drawn under, over or through the text are added by Qt's own outline.
   if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline()) {
-    if (!text.isEmpty()) path.addText(x, y, font, text);
+    if (text.isEmpty()) return;
+    QFont spaced = font;
+    if (extra != 0) spaced.setLetterSpacing(QFont::AbsoluteSpacing, extra);
+    path.addText(x, y, spaced, text);
     return;
   }
   const std::shared_ptr<const TShapedText> shaped = ShapedText(font, text);
@@ -64,6 +67,6 @@ void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, c
   for (const TShapedText::TGlyph& g : shaped->glyphs) {
     const auto outline = tOutlines.find(g.key);
     if (outline != tOutlines.end() && !outline->second.isEmpty())
-      path.addPath(outline->second.translated(x + g.at.x(), y + g.at.y() - shaped->ascent));
+      path.addPath(outline->second.translated(x + g.at.x() + double(extra) * g.before, y + g.at.y()));
   }
 }

@@ -6,5 +6,6 @@
 #include <QPainterPath>
 #include <QString>
 
-// Adds the text's outline to the path, its baseline starting at (x, y).
-void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, const QString& text);
+// Adds the text's outline to the path, in Unicode's visual order from x, its baseline at y; extra
+// pixels after every character, as GDI's character extra puts them.
+void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, const QString& text, int extra = 0);

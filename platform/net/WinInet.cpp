@@ -1,4 +1,5 @@
 #include "platform/net/WinInet.h"
+#include "platform/net/IdleTransfers.h"
 #include "platform/net/UrlOrigin.h"
 #include <curl/curl.h>
 #include <cctype>
@@ -17,6 +18,9 @@ namespace {
 constexpr std::size_t kMaxBuffered = 1 << 20;
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr long kMaxRedirects = 10;
+// An answer of failure whose body is at most this long is read to its end, so that its
+// connection stays alive for the next request.
+constexpr std::size_t kDrainedBytes = 64 * 1024;
 
 struct THandle {
   enum Kind { Session, File } kind;
@@ -152,6 +156,32 @@ bool headerValue(const std::string& lines, const char* name, std::string& value)
   return false;
 }
 
+// Why a transfer that was opened failed: a server that closed before the length it announced
+// (ERROR_INTERNET_CONNECTION_ABORTED), a broken connection, or nothing for the receive time-out.
+DWORD transferError(CURLcode result) {
+  switch (result) {
+    case CURLE_PARTIAL_FILE: return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    default: return ERROR_INTERNET_CONNECTION_RESET;
+  }
+}
+
+// An answer of failure on a connection that stays open, with a short body (by its length, or
+// chunked up to the limit): read to its end within the receive time-out, its connection serves
+// the next request.
+void drainShortBody(TFile* f) {
+  std::unique_lock l(f->lock);
+  std::string value;
+  if (headerValue(f->rawHeader, "connection", value) && QByteArray::fromStdString(value).toLower() == "close") return;
+  if (headerValue(f->rawHeader, "content-length", value)) {
+    if (std::strtoull(value.c_str(), nullptr, 10) > kDrainedBytes) return;
+  } else if (!headerValue(f->rawHeader, "transfer-encoding", value) || value.find("chunked") == std::string::npos) {
+    return;  // read until the server closes: no connection to keep
+  }
+  bool cancelled = false;
+  f->waitFor(l, f->receiveTimeoutMs, [f] { return f->finished || f->buffered() > kDrainedBytes; }, cancelled);
+}
+
 bool curlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
@@ -184,7 +214,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   }
   auto* f = new TFile();
   if (secure) f->origin = UrlOrigin(address);
-  f->curl = curl_easy_init();
+  f->curl = TakeIdleTransfer();
   if (!f->curl) {
     delete f;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -241,7 +271,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     return nullptr;
   }
   f->worker = std::thread([f] { f->run(); });
-  bool ok = false, cancelled = false, silent = false;
+  bool ok = false, cancelled = false, silent = false, refused = false;
   CURLcode result = CURLE_OK;
   {
     std::unique_lock l(f->lock);
@@ -254,9 +284,11 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     // An answer of success opens the address, even when the transfer then breaks off (what
     // arrived is read, then the reading fails).
     ok = !f->aborted && (f->ftp ? !f->finished || f->result == CURLE_OK : f->status >= 200 && f->status < 300);
+    refused = !ok && !f->aborted && !f->ftp && f->status >= 300;
     result = f->finished ? f->result : CURLE_OK;
   }
   if (!ok) {
+    if (refused) drainShortBody(f);
     InternetCloseHandle(static_cast<THandle*>(f));
     // Why there is no answer to use: nothing in time, no connection, a connection broken before
     // the answer, a redirect loop, or else an answer that is no success.
@@ -291,7 +323,10 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
     SetLastError(cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_TIMEOUT);
     return FALSE;
   }
-  if (f->aborted && f->buffered() == 0) return FALSE;
+  if (f->aborted && f->buffered() == 0) {
+    SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+    return FALSE;
+  }
   const std::size_t n = std::min<std::size_t>(count, f->buffered());
   std::memcpy(buffer, f->data.data() + f->dataAt, n);
   const bool wasFull = f->buffered() >= kMaxBuffered;
@@ -299,7 +334,9 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
   // Only a transfer that found the buffer full waits.
   if (wasFull) f->changed.notify_all();
   if (read) *read = DWORD(n);
-  return n > 0 || f->result == CURLE_OK ? TRUE : FALSE;
+  if (n > 0 || f->result == CURLE_OK) return TRUE;
+  SetLastError(transferError(f->result));
+  return FALSE;
 }
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length) {
@@ -397,7 +434,9 @@ BOOL InternetCloseHandle(HINTERNET handle) {
       f->changed.notify_all();
     }
     if (f->worker.joinable()) f->worker.join();
-    curl_easy_cleanup(f->curl);
+    // A transfer that ran to its end leaves its connection alive for the next request.
+    if (f->finished && f->result == CURLE_OK) KeepIdleTransfer(f->curl);
+    else curl_easy_cleanup(f->curl);
     curl_slist_free_all(f->headers);
   }
   delete h;

@@ -2,7 +2,8 @@
 // The WinINet calls the network sources make, over libcurl: a session, an address opened for
 // reading (http, https and ftp; certificates are always verified, whatever the flags; redirects
 // are followed up to 10 times, to http and https only), pulled chunk by chunk, and the answer's
-// status and header. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
+// status and header. As with WinINet, a connection whose transfer ran to its end (or whose
+// answer of failure was short) stays alive for the process's next request to that server. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
 // that is the position the transfer resumes at (REST N). A transfer that brings nothing for the
 // session's receive time-out fails. The environment variable ZUV_CA_FILE names a file of
 // further trusted certificates (a test hook, as ZUV_AUDIO_SINK).
@@ -21,7 +22,10 @@ HINTERNET InternetOpenW(const QString& agent, DWORD accessType, const QString& p
 // Nil (GetLastError set) when the address cannot be fetched or its server answers an error.
 HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* headers, DWORD headersLength, DWORD flags,
                            DWORD_PTR context);
-// Waits for data; *read = 0 at the end. FALSE when the transfer failed.
+// Waits for data; *read = 0 at the end. FALSE when the transfer failed: GetLastError is
+// ERROR_INTERNET_CONNECTION_ABORTED when the server closed before the length it announced,
+// ERROR_INTERNET_TIMEOUT when nothing came for the receive time-out, else
+// ERROR_INTERNET_CONNECTION_RESET (or ERROR_INTERNET_OPERATION_CANCELLED once cancelled).
 BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read);
 
 constexpr DWORD HTTP_QUERY_CONTENT_TYPE = 1;
@@ -45,6 +49,7 @@ constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 // Not a WinINet option: on a session, a DWORD 1 makes its transfers secure only: an address

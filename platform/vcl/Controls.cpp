@@ -34,6 +34,9 @@ QCursor shapeOf(TCursor c) { return CursorShapeOf(c); }
 }  // namespace
 
 QCursor CursorShapeOf(TCursor c) {
+  // A skin may replace the sizing shapes through the screen's table.
+  if (c >= crSizeWE && c <= crSizeNESW)
+    if (auto replaced = ScreenCursor(int(c))) return *replaced;
   switch (c) {
     case crSizeNESW: return Qt::SizeBDiagCursor;
     case crSizeNS: return Qt::SizeVerCursor;
@@ -44,7 +47,8 @@ QCursor CursorShapeOf(TCursor c) {
     case crHSplit: return Qt::SplitHCursor;
     case crVSplit: return Qt::SplitVCursor;
     default:
-      // Numbered cursors of the screen's table (a skin's); the arrow for the rest.
+      // Numbered cursors of the screen's table (a skin's, its arrow for crDefault); the arrow
+      // for the rest.
       if (auto registered = ScreenCursor(int(c))) return *registered;
       return Qt::ArrowCursor;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The screen's cursor table: numbered cursors that skins register (from ".cur" files) and
-// controls show by number.
+// controls show by number. A skin's arrow and sizing cursors take the numbers of crDefault and
+// the four crSize cursors, in place of the system's.
 #include <QByteArray>
 #include <QCursor>
 #include <optional>

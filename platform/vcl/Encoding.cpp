@@ -146,7 +146,7 @@ enum class TTextKind { Utf16LE, Utf16BE, Utf8, Page };
 // final break), each decoded on its own. A line may span blocks.
 class TLineCutter {
  public:
-  TLineCutter(TTextKind kind, unsigned codePage, const std::function<void(QString)>& line)
+  TLineCutter(TTextKind kind, unsigned codePage, const TTextLineSink& line)
       : FKind(kind), FCodePage(codePage), FLine(line), FUnit(kind == TTextKind::Utf16LE || kind == TTextKind::Utf16BE ? 2 : 1) {}
 
   // left: how many bytes are still to come after this block.
@@ -186,17 +186,17 @@ class TLineCutter {
  private:
   void pass(QByteArrayView bytes) {
     switch (FKind) {
-      case TTextKind::Utf16LE: FLine(utf16ToString(bytes, false)); break;
-      case TTextKind::Utf16BE: FLine(utf16ToString(bytes, true)); break;
-      case TTextKind::Utf8: FLine(QString::fromUtf8(bytes)); break;
-      case TTextKind::Page: FLine(decodePageLine(FCodePage, bytes)); break;
+      case TTextKind::Utf16LE: FLine(utf16ToString(bytes, false), {}); break;
+      case TTextKind::Utf16BE: FLine(utf16ToString(bytes, true), {}); break;
+      case TTextKind::Utf8: FLine(QString::fromUtf8(bytes), bytes); break;
+      case TTextKind::Page: FLine(decodePageLine(FCodePage, bytes), bytes); break;
     }
   }
 
   static constexpr qsizetype kLongLine = qsizetype(1) << 20;
   const TTextKind FKind;
   const unsigned FCodePage;
-  const std::function<void(QString)>& FLine;
+  const TTextLineSink& FLine;
   const qsizetype FUnit;
   QByteArray FCarry;
 };
@@ -245,10 +245,15 @@ void ForEachTextLine(QByteArrayView bytes, unsigned codePage, bool utf8, const s
   TTextKind kind = markedKind(bytes, markSize);
   bytes = bytes.sliced(markSize);
   if (kind == TTextKind::Utf8 && !utf8 && !bytes.isValidUtf8()) kind = TTextKind::Page;
-  TLineCutter(kind, codePage, line).Feed(bytes, 0);
+  const TTextLineSink sink = [&line](QString text, QByteArrayView) { line(std::move(text)); };
+  TLineCutter(kind, codePage, sink).Feed(bytes, 0);
 }
 
 bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const std::function<void(QString)>& line) {
+  return ForEachTextLine(device, codePage, utf8, TTextLineSink([&line](QString text, QByteArrayView) { line(std::move(text)); }));
+}
+
+bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const TTextLineSink& line) {
   if (!device.isReadable() || !device.seek(0)) return false;
   int markSize = 0;
   TTextKind kind = markedKind(device.peek(3), markSize);

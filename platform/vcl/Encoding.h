@@ -62,3 +62,6 @@ void ForEachTextLine(QByteArrayView bytes, unsigned codePage, bool utf8, const s
 // from the code page, the second decodes, so that neither the text nor its bytes are ever held
 // whole. False when the device cannot be read from its start.
 bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const std::function<void(QString)>& line);
+// Each line with its own bytes too, when the text is 8-bit (empty for UTF-16).
+using TTextLineSink = std::function<void(QString line, QByteArrayView bytes)>;
+bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const TTextLineSink& line);

@@ -1,5 +1,5 @@
 #include "platform/vcl/HandleStream.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 #include <QFile>
 #include <cerrno>

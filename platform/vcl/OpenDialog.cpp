@@ -10,16 +10,49 @@ TSaveDialog::THandler SaveHandler;
 
 void TSaveDialog::SetHandler(THandler handler) { SaveHandler = std::move(handler); }
 
+QString TSaveDialog::ExtensionFor(int filterIndex) const {
+  if (DefaultExt.isEmpty()) return {};
+  const QStringList parts = Filter.split(u'|');
+  QStringList offered;
+  if (filterIndex >= 1 && 2 * filterIndex - 1 < parts.size())
+    for (const QString& mask : parts[2 * filterIndex - 1].split(u';', Qt::SkipEmptyParts)) {
+      const QString ext = mask.trimmed().section(u'.', 1);
+      if (mask.trimmed().startsWith(QStringLiteral("*.")) && !ext.isEmpty() && !ext.contains(u'*') && !ext.contains(u'?'))
+        offered << ext;
+    }
+  if (offered.isEmpty() || offered.contains(DefaultExt, Qt::CaseInsensitive)) return DefaultExt;
+  return offered.front();
+}
+
+namespace {
+// The chosen name with the extension its filter gives when it has none.
+QString WithExtension(const TSaveDialog& d, const QString& name) {
+  const QString ext = d.ExtensionFor(d.FilterIndex);
+  return ext.isEmpty() || !QFileInfo(name).suffix().isEmpty() ? name : name + u'.' + ext;
+}
+}  // namespace
+
 bool TSaveDialog::Execute(QWidget* parent) {
-  if (SaveHandler) return SaveHandler(*this) && !FileName.isEmpty();
+  if (SaveHandler) {
+    if (!SaveHandler(*this) || FileName.isEmpty()) return false;
+    FileName = WithExtension(*this, FileName);
+    return true;
+  }
   const QStringList filters = QtFileFilter(Filter).split(QStringLiteral(";;"));
-  QString selected = FilterIndex >= 1 && FilterIndex <= filters.size() ? filters[FilterIndex - 1] : QString();
   QString start = FileName;
   if (!InitialDir.isEmpty()) start = QFileInfo(InitialDir, QFileInfo(FileName).fileName()).filePath();
-  const QString chosen = QFileDialog::getSaveFileName(parent, Title, start, filters.join(QStringLiteral(";;")), &selected);
-  if (chosen.isEmpty()) return false;
-  FileName = chosen;
-  FilterIndex = int(filters.indexOf(selected)) + 1;
+  // Qt's own dialog, as the open dialog: its default suffix follows the chosen filter, so the
+  // question about an existing file asks about the name that is written.
+  QFileDialog dialog(parent, Title, start, filters.join(QStringLiteral(";;")));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  auto follow = [&](const QString& filter) { dialog.setDefaultSuffix(ExtensionFor(int(filters.indexOf(filter)) + 1)); };
+  if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+  follow(dialog.selectedNameFilter());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  FileName = WithExtension(*this, dialog.selectedFiles().front());
   return true;
 }
 

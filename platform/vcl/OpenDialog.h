@@ -32,7 +32,12 @@ class TSaveDialog {
   QString InitialDir;
   QString FileName;  // in: proposed; out: chosen
   QString Title;
+  // Without its dot. When set, a name chosen without an extension gets one: this one when the
+  // chosen filter offers it, else the first the chosen filter names.
+  QString DefaultExt;
   bool Execute(QWidget* parent);
+  // The extension a name without one gets under the filter of that index; empty for none.
+  QString ExtensionFor(int filterIndex) const;
 
   using THandler = std::function<bool(TSaveDialog&)>;
   static void SetHandler(THandler handler);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringList>
+#include "platform/win32/LocalFiles.h"
 #include "platform/win32/Program.h"
 
 namespace {
@@ -53,26 +54,25 @@ QString ToProgramPath(const QString& path) {
 }
 
 bool FileExists(const QString& path) {
-  const QFileInfo fi(ToNativePath(path));
-  return fi.exists() && !fi.isDir();
+  const TFileFacts facts = FileFacts(ToNativePath(path));
+  return facts.Exists && !facts.IsDir;
 }
 
-bool DirectoryExists(const QString& path) { return QFileInfo(ToNativePath(path)).isDir(); }
+bool DirectoryExists(const QString& path) { return FileFacts(ToNativePath(path)).IsDir; }
 
 QString FindFileNoCase(const QString& folder, const QString& name) {
   if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\')) return {};
-  const QDir dir(ToNativePath(folder.isEmpty() ? QStringLiteral(".") : folder));
-  if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
-  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+  const QString dir = ToNativePath(folder.isEmpty() ? QStringLiteral(".") : folder);
+  if (PathExists(JoinFolderName(dir, name))) return JoinFolderName(dir, name);
+  for (const TFolderEntry& e : FolderEntries(dir))
+    if (e.Name.compare(name, Qt::CaseInsensitive) == 0) return JoinFolderName(dir, e.Name);
   return {};
 }
 
 QString ResolvePathNoCase(const QString& path) {
   const QString native = ToNativePath(path);
   if (native.isEmpty() || isUrl(native)) return {};
-  if (QFileInfo::exists(native)) return native;
+  if (PathExists(native)) return native;
   const QStringList parts = native.split(u'/', Qt::SkipEmptyParts);
   QString current = native.startsWith(u'/') ? QStringLiteral("/") : QString();
   for (const QString& part : parts) {

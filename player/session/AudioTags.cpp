@@ -13,6 +13,7 @@
 #include "sources/disc/CDDAReader.h"
 #include "demux/ogg/OggDemuxer.h"
 #include "player/session/MediaAnalysis.h"
+#include "platform/win32/LocalFiles.h"
 
 QString TPlaybackSession::ReadAudioTags(const QString& fn, const QString& format, TStream* Stream, int* ms, int* abit,
                                         TFastDIB* Cover) {
@@ -57,7 +58,7 @@ QString TPlaybackSession::GetAudioInfo(const QString& fileName, TStream* stream,
 
 TPlaybackSession::TMediumFacts TPlaybackSession::ReadMediumFacts(const QString& Source, const QString& titleFormat) {
   TMediumFacts facts;
-  if (!Source.contains(QStringLiteral("://")) && QFileInfo(Source).isFile()) {
+  if (!Source.contains(QStringLiteral("://")) && FileFacts(Source).IsFile) {
     facts.DetailType = SniffContainer(Source);
     facts.FileType = facts.DetailType / 10;
     try {

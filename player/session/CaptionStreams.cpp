@@ -78,7 +78,10 @@ void TPlaybackSession::CaptionStreamMessage(UINT msg, LPARAM lParam) {
   TBCAutoLock l(&FSubLock);
   switch (msg) {
     case WM_POSTCAPTIONINIT:
-      if (auto r = takeRecord<TCaptionInitPost>(lParam)) OnCaptionStreamHeader(*r);
+      if (auto r = takeRecord<TCaptionInitPost>(lParam)) {
+        OnCaptionStreamHeader(*r);
+        NoteBaseMirror(*r);
+      }
       break;
     case WM_POSTTEXTCAPTION:
       if (auto r = takeRecord<TTextCaptionPost>(lParam)) OnCaptionTextSample(*r);
@@ -110,6 +113,26 @@ void TPlaybackSession::CaptionStreamMessage(UINT msg, LPARAM lParam) {
     default: break;
   }
   if (FView) FView->MenuStateChanged();
+}
+
+void TPlaybackSession::NoteBaseMirror(const TCaptionInitPost& r) {
+  if (r.stream == 0) {
+    FMirrorBase = FBaseSmiAnalysis.get();
+    FMirrorOf = nullptr;
+    FMirrorType = r.type;
+    FMirrorLang = r.lang;
+  } else if (FMirrorBase && !FMirrorOf && r.type == FMirrorType && r.lang == FMirrorLang) {
+    FMirrorOf = ModelOfCaptionStream(r.stream);
+  }
+}
+
+int TPlaybackSession::ModelMirroredByBase() const {
+  const TSmiAnalysis* base = FBaseSmiAnalysis.get();
+  // A file the user loaded into the base model is no copy of a stream.
+  if (!base || base != FMirrorBase || !FMirrorOf || base->FSmiType != 2) return 0;
+  for (std::size_t i = 0; i < FSmiList.size(); ++i)
+    if (FSmiList[i].get() == FMirrorOf) return int(i) + 1;
+  return 0;
 }
 
 void TPlaybackSession::OnCaptionStreamHeader(const TCaptionInitPost& r) {

@@ -32,6 +32,7 @@ bool TPlaybackSession::OpenDVDDevice(const QString& FileName) {
   if (!BuildDvdGraph(name, o, failure, code)) {
     OwnClearInterface();
     if (FView) FView->ErrorMessage(failure, code);
+    if (FView) FView->EndAfterFailedOpen();
     return false;
   }
   ProcessMediaFore(nullptr);

@@ -1,6 +1,6 @@
 // The graph's events, drained when the graph notifies the window (0x84C): the end of the streams
 // (the real end 0x860 or an early one 0x856, posted to the window), a failed hardware decode, the
-// video's size and length, and the DVD navigator's place and domain.
+// video's size and length, and the DVD navigator's place, domain and failure.
 #include <cstring>
 #include "platform/dshow/DShowTypes.h"
 #include "platform/dshow/DvdInterfaces.h"
@@ -49,6 +49,10 @@ void TPlaybackSession::DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2) {
       if (FView) FView->PlaybackStateChanged();
       break;
     }
+    case EC_DVD_ERROR:
+      // The navigator stopped a disc it cannot play on; the end of the medium says so.
+      FDVDFailed = true;
+      break;
     case EC_DVD_CURRENT_TIME:
       if (p1 != 0) FDVDCurrentTime = bcdDigits(ULONG(p1) >> 24) * 3600 + bcdDigits(ULONG(p1) >> 16) * 60 + bcdDigits(ULONG(p1) >> 8);
       break;
@@ -73,8 +77,10 @@ void TPlaybackSession::GraphNotify() {
     switch (code) {
       case EC_COMPLETE_: {
         if (FView) FView->StreamsCompleted();
+        // A DVD's navigator ends the streams only when the disc stops, and a medium without a
+        // length (a radio stream) is over when its streams are: both are the medium's real end.
         const std::int64_t total = GetMediaTotalTime();
-        if (FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FHandle, MsgMediaEnd, 0, 0);
+        if (FOpenDVDDevice || total <= 0 || (FMediaSeeking && GetMediaCurrentTime() >= total)) PostMessage(FHandle, MsgMediaEnd, 0, 0);
         else PostMessage(FHandle, MsgEarlyStreamEnd, 0, 0);
         if (FView) FView->PlaybackStateChanged();
         break;

@@ -121,6 +121,7 @@ struct TMainFormMedia {
   ComPtr<IDvdControl> FDvdControl;
   ComPtr<IDvdInfo> FDvdInfo;
   int FDVDDomain = 0;
+  bool FDVDFailed = false;      // the navigator stopped the disc as one it cannot play on
   QString FLastOpenBDPath;      // the Blu-ray path being opened
   TPlayItemList FMPLSPlayList;  // the disc's playlists, as the main-movie search found them
   // Where the DVD plays, as its time events report it: title, chapter, the title's time and

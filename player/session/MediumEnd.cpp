@@ -2,11 +2,15 @@
 // the user chose (the next album, a repeat, a stop at the start, closing or shutting down the
 // program, the idle picture). The list and the window's steps are its view's.
 #include <QThread>
+#include <utility>
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
 
 void TPlaybackSession::MediaEnd() {
   if (MediaOpening || !FView) return;
+  // A disc its navigator stopped as unplayable is reported before the list goes on.
+  if (std::exchange(FDVDFailed, false)) FView->ErrorMessage(DVDRenderFail, 6);
   FView->MediumEnded();
   const int next = FView->PlayNextMode();
   if (next == 4 || next == 5) {

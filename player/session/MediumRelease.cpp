@@ -163,6 +163,7 @@ void TPlaybackSession::ReleaseGraph(bool forcedDown) {
   FDvdControl.Reset();
   FDvdInfo.Reset();
   FDVDDomain = 0;
+  FDVDFailed = false;
   FTuner.Reset();
   FTVTuner.Reset();
   FAnalogVideoDecoder.Reset();
@@ -244,6 +245,7 @@ void TPlaybackSession::ForgetMedium() {
     FSecSmiIndex = FThrSmiIndex = -1;
     FSmiList.clear();
     FFilterSmiIndex.clear();
+    FMirrorBase = FMirrorOf = nullptr;
   }
   {
     std::lock_guard<std::mutex> g(KeyFrames->Lock);

@@ -11,6 +11,7 @@
 #include "foundation/utils/CaughtErrors.h"
 #include "foundation/utils/ScopedRestore.h"
 #include "player/session/PlaybackSession.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TOpenTask TPlaybackSession::OpenMovieSteps(QString Source, std::int64_t pp, bool
     FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");
   };
 
-  if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !QFileInfo::exists(Source)) {
+  if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !PathExists(Source)) {
     const int skinMode = FView ? FView->StartFacts().SkinMode : 0;
     if (FView) FView->OpenFileMissing(Source, AutoPlayNextFile && (!UseAutoPlayAudio || skinMode == 3));
     closingSteps();
@@ -90,7 +91,7 @@ TOpenTask TPlaybackSession::OpenMovieSteps(QString Source, std::int64_t pp, bool
       } guard{this};
       FIsGraphBuilding = true;
       MediaOpening = true;
-      FIsPreventDrawScreen = QFileInfo::exists(Source) && FMediaGraphBuilder && !FIsMinSize;
+      FIsPreventDrawScreen = PathExists(Source) && FMediaGraphBuilder && !FIsMinSize;
       ext = resolutionExt(Source);
       ForgetMediumKind();
       int index = -1;

@@ -367,6 +367,9 @@ class TPlaybackSession : public TMainFormMedia,
   // the caption slots show is then put anew.
   void CaptionStreamMessage(UINT msg, LPARAM lParam);
   void ClearCurrentCaptionState();
+  // The extra model (1-based) that holds the same stream as the base model, which shows the
+  // medium's current subtitle stream: its lists name that stream once. 0 when there is none.
+  int ModelMirroredByBase() const;
   // A subtitle file the user opens (kk: 0 and 80 into the shown model, 0 resetting the syncs; 81
   // appended at smi_time, after the shown class's last entry when negative; 82 added, 83 as
   // classes of their own; 84 a model of its own, 85 and 86 as the second and third subtitle); a
@@ -594,6 +597,13 @@ class TPlaybackSession : public TMainFormMedia,
   TSmiAnalysis* ModelOfCaptionStream(std::intptr_t id);
   void OnCaptionStreamHeader(const struct TCaptionInitPost& r);
   void OnCaptionTextSample(const struct TTextCaptionPost& r);
+  // The current stream is announced to the base model, then at once to its own model: the pair
+  // is noted (never read through; only compared with the models there are).
+  void NoteBaseMirror(const struct TCaptionInitPost& r);
+  const TSmiAnalysis* FMirrorBase = nullptr;
+  const TSmiAnalysis* FMirrorOf = nullptr;
+  std::int32_t FMirrorType = -1;
+  QString FMirrorLang;
 
   // The view's consumers of the sound, or a host of none.
   TAudioChainHost& Consumers();

@@ -155,7 +155,7 @@ class TPlaybackView {
   // else the file's facts) and a list that was to close the program when it ends still does.
   virtual void StartFailedMoveOn() = 0;
   virtual void ReportStartFailure(class TCustomGraphBuilder* builder, HRESULT result, const QString& name, int fileType) = 0;
-  virtual void EndAfterFailedOpen(const QString& failed) = 0;
+  virtual void EndAfterFailedOpen() = 0;
   virtual void IdleAfterFailedStart() = 0;
   // A start that played: the picture's size for the window, the online subtitle search, the
   // spoken captions forgotten with a seek to the start position; the title; what the window shows

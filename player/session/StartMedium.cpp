@@ -135,7 +135,7 @@ TOpenTask TPlaybackSession::StartMedia(QString ClipRange, QString Source, std::i
       } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER && FView) {
         if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
         FView->ReportStartFailure(Builder.get(), RenderResult, ReportName, FileType);
-        if (FAILED(EngineResult)) FView->EndAfterFailedOpen(FCurrentMediaFile);
+        if (FAILED(EngineResult)) FView->EndAfterFailedOpen();
       }
       if (FAILED(EngineResult)) {
         Builder.reset();

@@ -26,6 +26,7 @@
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void TPlaybackSession::OpenSubtitleByFileName(const QString& FileName, bool islo
       for (const QString& e : exts) {
         QString candidate = ChangeFileExt(path, e);
         if (isWebAddress(candidate)) candidate = radio ? QString() : fetchCandidate(candidate, e, fetching);
-        if (candidate.isEmpty() || !QFileInfo::exists(candidate)) continue;
+        if (candidate.isEmpty() || !PathExists(candidate)) continue;
         if (!loaded(main)) LoadSubtitleFile(main, candidate, false, QString(), true, ms);
         else more << candidate;
       }

@@ -63,6 +63,7 @@ void TPlaybackSession::CloseCurrentSubtitle() {
 void TPlaybackSession::RemoveExtraSubtitle(int index) {
   TBCAutoLock l(&FSubLock);
   if (index < 1 || index > int(FSmiList.size())) return;
+  if (FSmiList[std::size_t(index - 1)].get() == FMirrorOf) FMirrorOf = nullptr;
   FSmiList.erase(FSmiList.begin() + (index - 1));
   --FAddInternalSub;
   // Filter models above it move down with the list.

@@ -86,6 +86,10 @@ struct TMainFormUi {
   TFastDIB FGenBmp, FGenExBmp;
   std::vector<TSkinPanel*> FSkinPopupPanelist;
   std::vector<TSkinLogo> FSkinLogoList;
+  // The side-panel buttons the loader put on the right-aligned panels (their panels own them);
+  // the last one is the side-panel bar button.
+  std::vector<TSkinButton*> FWingsButtons;
+  TSkinButton* FWingsBtn = nullptr;
   // The window's client as a control: skin panels dock in it around the video host.
   std::unique_ptr<TWinControl> FSkinRoot;
   TWinControl* FVideoHost = nullptr;

@@ -21,6 +21,7 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/DeleteConfirmForm.h"
 #include "playlist/window/URLInputForm.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void TPlayListForm::DropMimeData(const QMimeData& data, QPoint windowPoint) {
   QStringList files;
   QString other;
   for (const QUrl& url : data.urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile()) files << LocalFileOfUrl(url);
     else if (other.isEmpty()) other = url.toString();
   }
   if (!files.isEmpty()) {

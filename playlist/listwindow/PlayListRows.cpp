@@ -17,6 +17,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "playlist/ClipboardList.h"
 #include "playlist/PlayListForm.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ void TPlayListForm::RemoveMissingFiles() {
   for (int i = FPlayList->GetCount() - 1; i >= 0; --i) {
     const QString name = FPlayList->Get(i);
     if (name.contains(QLatin1String("://")) || name.startsWith(QLatin1String("\\\\"))) continue;
-    if (!QFileInfo::exists(name)) FPlayList->Delete(i);
+    if (!PathExists(name)) FPlayList->Delete(i);
   }
   FPlayList->EndUpdate();
   FIndexValid = false;

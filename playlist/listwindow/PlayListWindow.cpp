@@ -150,8 +150,12 @@ void TPlayListForm::CreateWindowParts() {
     }
   }
   resize(std::max(w, 200), std::max(h, 150));
-  PlaceStoredOrBesideOwner(this, left, top);
-  KeepWindowOnScreen(this);
+  // Without a place of its own it is placed as it first shows, beside the main window then.
+  FStoredPlace = left != -1 || top != -1;
+  if (FStoredPlace) {
+    PlaceStoredOrBesideOwner(this, left, top);
+    KeepWindowOnScreen(this);
+  }
   VisibleDefaultControl();
 }
 
@@ -365,11 +369,22 @@ void TPlayListForm::showEvent(QShowEvent* e) {
   if (IsFirst) {
     IsFirst = false;
     SkinImageResize(true);
+    if (!FStoredPlace) PlaceNextToMainWindow();
   } else {
     KeepWindowOnScreen(this);
   }
   FPlayingItemIndex = 0;
   FHost->RequestMenuRefresh();
+}
+
+// Before the window manager first maps it: a list beside the main window, or under it where the
+// screen has no room at its sides, leaves the main window's controls in view.
+void TPlayListForm::PlaceNextToMainWindow() {
+  const QWidget* main = FHost->MainWindowWidget();
+  if (!main || main == this) return;
+  const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  move(NextToOwner(main->frameGeometry(), frameGeometry().size(), screen->availableGeometry()));
 }
 
 void TPlayListForm::closeEvent(QCloseEvent* e) {

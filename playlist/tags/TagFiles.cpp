@@ -1,11 +1,11 @@
 #include "playlist/tags/TagFiles.h"
+#include "platform/win32/FileNames.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
 
 namespace {
-QByteArray native(const QString& name) { return QFile::encodeName(name); }
+QByteArray native(const QString& name) { return EncodeFileName(name); }
 
 class TOwnedHandleStream : public THandleStream {
  public:

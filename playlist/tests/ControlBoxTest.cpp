@@ -192,7 +192,7 @@ TEST_F(ControlBox, ButtonsGoToTheMainWindowsHandlersByTag) {
   EXPECT_NE(AduioPhaseInvert, before);
   // The tab set names the pages and turns them.
   EXPECT_EQ(Box->Control_Button->Tabs().Strings(),
-            (QStringList{"Equalizer", "DVD", "Video", "Audio", "Caption", "Capture"}));
+            (QStringList{"Equaliser", "DVD", "Video", "Audio", "Caption", "Capture"}));
   EXPECT_EQ(Box->Control_Box->count(), Box->Control_Button->Tabs().Count());
   Box->Control_Button->SetTabIndex(4);
   EXPECT_EQ(Box->Control_Box->currentIndex(), 4);

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,8 @@ class TSkinHost : public THeadlessPlayListHost {
   QStringList SelectMovieFiles(const QString&) override { return Chosen; }
   void ClearInterface() override { Calls << QStringLiteral("ClearInterface"); }
   void LocalTextEffect(const QString& text) override { Calls << text; }
+  QWidget* MainWindowWidget() override { return Main; }
+  QWidget* Main = nullptr;
   QByteArray Ini = "[INFO]\r\nPlayListLeft=13\r\n";
   bool SideBar = false;
   QStringList Chosen, Bitmaps;
@@ -162,6 +166,36 @@ TEST_F(PlayListWindow, TheFrameTilesItsPiecesForAnySizeAndTheInactiveTitleRow) {
   Form->LoadSkin(QStringLiteral("test"), QString());
   ASSERT_FALSE(Host.Bitmaps.isEmpty());
   EXPECT_EQ(Host.Bitmaps.front(), QStringLiteral("Other.Bmp"));
+}
+
+// With no place stored the window first opens next to the main window without covering it,
+// under it when its sides have no room; a stored place is where it opens.
+TEST_F(PlayListWindow, WithoutAStoredPlaceTheWindowOpensNextToTheMainWindow) {
+  Form.reset();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget main;
+  main.setGeometry(area.left() + area.width() / 4, area.top() + 20, area.width() / 2, 140);
+  main.show();
+  Host.Main = &main;
+  auto opened = [&] {
+    auto list = std::make_unique<TPlayListForm>(&Host);
+    list->LoadSkin(QStringLiteral("test"), QString());
+    list->resize(area.width() / 4 + 40, area.height() / 2);  // wider than the room at either side
+    list->show();
+    QApplication::processEvents();
+    return list->frameGeometry();
+  };
+  const QRect beside = opened();
+  EXPECT_FALSE(beside.intersects(main.frameGeometry())) << beside.x() << "," << beside.y();
+  EXPECT_TRUE(area.contains(beside)) << beside.x() << "," << beside.y();
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteInteger(QStringLiteral("PLLeftPos"), area.left() + 30);
+    key.WriteInteger(QStringLiteral("PLTopPos"), area.top() + 40);
+  }
+  EXPECT_EQ(opened().topLeft(), area.topLeft() + QPoint(30, 40));
+  Host.Main = nullptr;
 }
 
 TEST_F(PlayListWindow, RowsShowNumbersTimesAndTheNumberColumnFitsTheCount) {

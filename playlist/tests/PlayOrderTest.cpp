@@ -308,3 +308,32 @@ TEST_F(PlayOrder, ASavedListKeepsANameOfAFormatItWrites) {
   }
   TSaveDialog::SetHandler(nullptr);
 }
+
+// For each list format the save dialog offers, a name typed without an extension is written with
+// an extension the chosen filter shows, in that filter's format.
+TEST_F(PlayOrder, TheSavedListTakesTheExtensionItsFilterShows) {
+  add({"/m/a.mp3", "/m/b.mp3"});
+  QTemporaryDir dir;
+  const char* const firstLines[] = {"<Asx", "#EXTM3U", "[playlist]", "[playlist]"};
+  for (int index = 1; index <= 4; ++index) {
+    QStringList shown;
+    TSaveDialog::SetHandler([&](TSaveDialog& d) {
+      shown = d.Filter.split(u'|').value(2 * index - 1).split(u';');
+      d.FilterIndex = index;
+      d.FileName = dir.filePath(QStringLiteral("plain%1").arg(index));
+      return true;
+    });
+    Form->SavePlayList(0);
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("plain%1*").arg(index)}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << index;
+    EXPECT_TRUE(shown.contains(QStringLiteral("*.") + QFileInfo(written[0]).suffix()))
+        << shown.join(u' ').toStdString() << " wrote " << written[0].toStdString();
+    QFile f(dir.filePath(written[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.startsWith(QLatin1String(firstLines[index - 1]))) << index;
+    EXPECT_EQ(text.contains(QStringLiteral("CurrentIndex=")), index == 4) << "the program's own format";
+  }
+  TSaveDialog::SetHandler(nullptr);
+}

@@ -85,7 +85,7 @@ TControlBoxForm::TControlBoxForm(TControlBoxHost* host, QWidget* parent) : QWidg
   };
   Control_Button->SetSoftTop(true);
   // The first tab's page keeps its stored spelling (the skin image "CB_Equlizer"); its caption does not.
-  Control_Button->SetTabs({QStringLiteral("Equalizer"), QStringLiteral("DVD"), QStringLiteral("Video"), QStringLiteral("Audio"),
+  Control_Button->SetTabs({QStringLiteral("Equaliser"), QStringLiteral("DVD"), QStringLiteral("Video"), QStringLiteral("Audio"),
                            QStringLiteral("Caption"), QStringLiteral("Capture")});
   Control_Button->OnClick = [this] { Control_Box->setCurrentIndex(std::max(Control_Button->TabIndex(), 0)); };
   auto add = [this](const char* name, const char16_t* caption) {

@@ -88,12 +88,11 @@ void TPlayListEditForm::BrowseClick() {
   dialog.Title = QStringLiteral("Browse");
   dialog.Filter = PlayListFilter;
   dialog.FilterIndex = 4;
+  dialog.DefaultExt = QStringLiteral("vpl");
   dialog.InitialDir = FolderOf(FileEdit->text());
   dialog.FileName = FileEdit->text();
   if (!dialog.Execute(this)) return;
-  QString file = dialog.FileName;
-  if (ExtractFileExt(file).isEmpty()) file += QStringLiteral(".vpl");
-  FileEdit->setText(file);
+  FileEdit->setText(dialog.FileName);
 }
 
 bool ShowAlbumEditDialog(QWidget* owner, bool NameLocked, const QString& Caption, QString& Name, bool FileForced,

@@ -1,6 +1,6 @@
 #include "sources/archive/ContainerReaders.h"
 #include "pipeline/factory/SourceReaders.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 
 TIStreamStream::TIStreamStream(IStream* stream) : FpStream(stream) {
   if (FpStream) FpStream->AddRef();

@@ -3,7 +3,7 @@
 #include "pipeline/factory/SourceReaders.h"
 #include "sources/async/AsyncIo.h"
 #include "sources/async/AsyncReader.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 HRESULT createFileReader(const TSourceReaderArgs& args, IBaseFilter** filter) {

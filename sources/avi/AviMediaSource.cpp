@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "sources/avi/AviMediaPin.h"
 #include "sources/avi/AviThread.h"
 #include "sources/url/UrlFileStream.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::int64_t frameTime(const TAVIStreamHeader& h) {
 }  // namespace
 
 bool FileOpenForWriting(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(EncodeFileName(fileName).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool writing = false;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) ::fcntl(fd, F_SETLEASE, F_UNLCK);

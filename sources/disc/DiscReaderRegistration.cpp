@@ -3,7 +3,7 @@
 #include "sources/disc/DiscReaders.h"
 #include "sources/disc/VTSReader.h"
 #include "pipeline/factory/SourceReaders.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 
 namespace {
 template <class Reader>

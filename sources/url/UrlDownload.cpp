@@ -3,6 +3,7 @@
 #include "sources/url/UrlAddress.h"
 #include "sources/url/UrlFileStream.h"
 #include "sources/url/UrlHttpAnswer.h"
+#include "foundation/general/NetHelpers.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -31,7 +32,7 @@ QString safeExtension(const QString& path) {
 // A GET of the address made of host, port and path, answered with success; false otherwise.
 bool openHttp(THandles& h, const QString& host, const QString& path, int port, std::int64_t rangeStart,
               std::int64_t rangeEnd, const QString& acceptTypes) {
-  h.session = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  h.session = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   if (!h.session) return false;
   QUrl u;
   u.setScheme(QStringLiteral("http"));
@@ -88,7 +89,7 @@ void DownloadURLToTempFile(const QString& url, QString& fileName) {
   if (!ParseUrlAddress(url, a, false)) return;
   if (a.kind == TUrlAddress::Ftp && UnescapeFtpPath(a.path).isEmpty()) return;
   THandles h;
-  h.session = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  h.session = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   if (!h.session) return;
   h.request = InternetOpenUrlW(h.session, url.trimmed(), nullptr, 0, a.secure ? INTERNET_FLAG_SECURE : 0, 0);
   if (!h.request) return;

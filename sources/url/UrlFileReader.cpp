@@ -2,7 +2,7 @@
 #include "pipeline/factory/SourceReaders.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 #include "sources/url/UrlFileStream.h"
 #include <algorithm>
 

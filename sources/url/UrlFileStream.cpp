@@ -87,6 +87,7 @@ bool TUrlFileStream::OpenURL(const QString& url) {
       return false;
     }
     FSize = thread->FSize;
+    FUrl = url;
     // Sparse: chunks land out of order without filling the gaps.
     if (::ftruncate(FFile, FSize) != 0) return false;
     FIndxMem = std::make_unique<TUrlBlockMap>((FSize / 4096 + 2) * 8);
@@ -137,7 +138,12 @@ std::int32_t TUrlFileStream::Read(void* buffer, std::int32_t count) {
   // the read then waits for it again.
   for (int attempt = 0;; ++attempt) {
     bool error = false;
-    if (!awaitRange(p, count, error) && error) return -1;
+    if (!awaitRange(p, count, error) && error) {
+      // A server that keeps closing short of what it announced is not asked again at once by the
+      // next reader of the same open.
+      if (t->EndedShort()) unusable().Remember(FUrl);
+      return -1;
+    }
     if (count < 0) return 0;
     const std::int32_t n = std::int32_t(std::clamp<std::int64_t>(std::min<std::int64_t>(count, FSize - p), 0, count));
     if (!buffer || n == 0) return n;

@@ -42,6 +42,7 @@ class TUrlFileStream : public TStream {
   int FFile = -1;
   std::unique_ptr<TURLStreamThread> FThread;
   QString FOpendFile;
+  QString FUrl;
 };
 
 // The per-user folder the network sources keep their downloads in (made, mode 0700, when

@@ -2,7 +2,6 @@
 #include <QStringList>
 #include <vector>
 
-const QString UrlReaderAgent = QStringLiteral("Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:16.0) Gecko/20100101 Firefox/16.0");
 
 QString UrlAnswerHeader(HINTERNET request) {
   std::vector<char16_t> buffer(512);

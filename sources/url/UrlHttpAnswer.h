@@ -4,9 +4,6 @@
 #include <cstdint>
 #include "platform/net/WinInet.h"
 
-// The agent every session of these readers names.
-extern const QString UrlReaderAgent;
-
 // The answer's header lines (empty when they cannot be had).
 QString UrlAnswerHeader(HINTERNET request);
 // The numeric status, 400 when it cannot be read.

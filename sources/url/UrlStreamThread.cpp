@@ -3,6 +3,7 @@
 #include "sources/url/MiniTCPIPClient.h"
 #include "platform/win32/LastError.h"
 #include "sources/url/UrlHttpAnswer.h"
+#include "foundation/general/NetHelpers.h"
 #include <QByteArray>
 #include <QUrl>
 #include <algorithm>
@@ -142,6 +143,19 @@ void TURLStreamThread::signal() {
 
 void TURLStreamThread::markBlocks(std::int64_t from, std::int64_t to) { FIndxMem->Mark(from, to); }
 
+std::int64_t TURLStreamThread::heldBytes() const {
+  return FIndxMem->Count() * kBlock + (FPartialEnd >= 0 ? FPartialEnd % kBlock : 0);
+}
+
+// A chunk is written from where a block's bytes already run unbroken (a block's start, the end of
+// its part held, or the way on of an open transfer): where it stops inside a block, that block's
+// bytes so far are held.
+void TURLStreamThread::notePartial(std::int64_t stop) {
+  if (FPartialEnd >= 0 && BlockPresent(FPartialEnd / kBlock)) FPartialEnd = -1;
+  if (stop % kBlock == 0 || stop >= FSize || BlockPresent(stop / kBlock)) return;
+  if (FPartialEnd < 0 || FPartialEnd / kBlock != stop / kBlock || stop > FPartialEnd) FPartialEnd = stop;
+}
+
 // The blocks from the last one (a partial block included) to the end of its byte and the next
 // byte count as present, so the search for missing blocks ends there.
 void TURLStreamThread::markEnd() {
@@ -166,6 +180,7 @@ void TURLStreamThread::dropOutside(std::int64_t lo, std::int64_t hi) {
   const std::int64_t ranges[2][2] = {{0, lo / kBlock}, {(hi + kBlock - 1) / kBlock, lastWhole}};
   std::lock_guard g(FLock);
   for (const auto& r : ranges) {
+    if (FPartialEnd >= r[0] * kBlock && FPartialEnd < r[1] * kBlock) FPartialEnd = -1;
     if (r[1] <= r[0] || FIndxMem->Clear(r[0], r[1]) == 0) continue;
     ::fallocate(FFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, r[0] * kBlock, (r[1] - r[0]) * kBlock);
   }
@@ -182,13 +197,16 @@ std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
   return -1;
 }
 
+bool TURLStreamThread::giveUp() {
+  FError = true;
+  signal();
+  return false;
+}
+
 bool TURLStreamThread::backOff() {
   const auto now = std::chrono::steady_clock::now();
-  if (++FEmptyTries >= MaxEmptyFetches || now - FLastProgress > std::chrono::milliseconds(ReceiveTimeoutMs.load())) {
-    FError = true;
-    signal();
-    return false;
-  }
+  if (++FEmptyTries >= MaxEmptyFetches || now - FLastProgress > std::chrono::milliseconds(ReceiveTimeoutMs.load()))
+    return giveUp();
   const int pause = std::min(LastRetryPauseMs, FirstRetryPauseMs << std::min(FEmptyTries - 1, 10));
   std::unique_lock l(FEventLock);
   FRetryWait.wait_for(l, std::chrono::milliseconds(pause), [&] { return bool(FTerminated); });
@@ -226,10 +244,13 @@ void TURLStreamThread::execute() {
     while (!FTerminated) {
       if (FReinit.exchange(false)) {
         FIndxMem->Clear(0, FIndxMem->Blocks());
+        FPartialEnd = -1;
         pos = 0;
       }
       const std::int64_t end = std::min(pos + ChunkSize - 1, FSize - 1);
-      len = fetch(pos, end, at);
+      // A block held in part goes on from its last byte held.
+      const bool partial = FPartialEnd >= 0 && FPartialEnd / kBlock == pos / kBlock;
+      len = fetch(partial ? FPartialEnd : pos, end, at);
       if (len > 0) break;
       if (!backOff()) return;
     }
@@ -244,13 +265,15 @@ void TURLStreamThread::execute() {
         return;
       }
     }
-    // Progress is new blocks: a server that sends what is here already (from its first byte at
-    // each request) or stops inside a block, again and again, ends the download.
-    const std::int64_t before = FIndxMem->Count();
+    // Progress is new bytes: a server that sends what is here already (from its first byte at
+    // each request), again and again, ends the download.
+    const std::int64_t before = heldBytes();
     markBlocks(at / kBlock, (at + len) / kBlock);
-    if (FIndxMem->Count() > before || at + len >= FSize) {
-      if (FTransferBlocks >= 0) FTransferBlocks += FIndxMem->Count() - before;
+    notePartial(at + len);
+    if (heldBytes() > before || at + len >= FSize) {
+      if (FTransferGain >= 0) FTransferGain += std::max<std::int64_t>(heldBytes() - before, 0);
       FEmptyTries = 0;
+      FShortEnds = 0;
       FLastProgress = std::chrono::steady_clock::now();
     }
     if (at + len < FSize) {
@@ -274,11 +297,15 @@ std::int32_t TURLStreamThread::fetch(std::int64_t pos, std::int64_t end, std::in
 }
 
 bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
-  // A transfer that ended without a new block was a try that brought nothing.
-  if (FTransferBlocks == 0 && !backOff()) return false;
-  FTransferBlocks = -1;
+  // A transfer that ended without anything new was a try that brought nothing. After one the
+  // server closed short of the length it announced, the rest is not there: only a few more.
+  if (FTransferGain == 0) {
+    if (FEndedShort && ++FShortEnds >= MaxShortEnds) return giveUp();
+    if (!backOff()) return false;
+  }
+  FTransferGain = -1;
   if (!FhSession) {
-    FhSession = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+    FhSession = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
     if (!FhSession) return false;
     const DWORD timeout = ReceiveTimeoutMs;
     InternetSetOptionW(FhSession, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
@@ -287,8 +314,10 @@ bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
   if (ranged) range += "Range: bytes=" + QByteArray::number(qlonglong(pos)) + "-\r\n";
   FhRequest = InternetOpenUrlW(FhSession, addressText(), range.isEmpty() ? nullptr : range.constData(),
                                DWORD(range.size()), FAddress.secure ? INTERNET_FLAG_SECURE : 0, 0);
-  if (FhRequest) FTransferBlocks = 0;
   FOpenError = FhRequest ? 0 : GetLastError();
+  // Refused after a short end (asked for the rest it announced), it has no more either.
+  if (FhRequest || FEndedShort) FTransferGain = 0;
+  if (FhRequest) FEndedShort = false;
   return FhRequest != nullptr;
 }
 
@@ -309,7 +338,10 @@ std::int32_t TURLStreamThread::readRequest(std::int64_t want) {
   std::int32_t got = 0;
   while (got < want && !FTerminated) {
     DWORD n = 0;
-    if (!InternetReadFile(FhRequest, FTempMem.data() + got, DWORD(want - got), &n) || n == 0) {
+    const BOOL ok = InternetReadFile(FhRequest, FTempMem.data() + got, DWORD(want - got), &n);
+    if (!ok || n == 0) {
+      // The server closed before the length it announced (not a stall, not a broken line).
+      FEndedShort = FRequestLeft > 0 && (ok || GetLastError() == ERROR_INTERNET_CONNECTION_ABORTED);
       closeRequest();
       break;
     }

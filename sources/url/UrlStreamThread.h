@@ -23,6 +23,9 @@ class TURLStreamThread {
   // receive timeout. The pause between such tries doubles from the first to the last.
   static constexpr int MaxEmptyFetches = 20;
   static constexpr int FirstRetryPauseMs = 100, LastRetryPauseMs = 4000;
+  // A transfer the server closed short of the length it announced says the rest is not there:
+  // the download asks again from where it stopped this many times in a row, then gives up.
+  static constexpr int MaxShortEnds = 3;
   // How long a transfer may bring nothing before it counts as failed.
   static inline std::atomic<DWORD> ReceiveTimeoutMs{30000};
 
@@ -42,6 +45,8 @@ class TURLStreamThread {
   bool TakeUnsizedTransfer(HINTERNET& session, HINTERNET& request);
   // The error of the last request that could not be opened (0: none).
   DWORD OpenError() const { return FOpenError; }
+  // The download gave up because the server kept closing short of what it announced.
+  bool EndedShort() const { return FError && FShortEnds >= MaxShortEnds; }
 
   bool BlockPresent(std::int64_t block) const;
   // Where the next chunk is wanted; a reader moves it to what it waits for.
@@ -71,6 +76,10 @@ class TURLStreamThread {
   std::int64_t nextMissingBlock(std::int64_t from);
   void markBlocks(std::int64_t from, std::int64_t to);  // [from, to) in blocks
   void markEnd();
+  // The bytes the cache holds for the download: whole blocks, and the part of the block a chunk
+  // ended inside (kept for the next fetch of that block, which goes on from there).
+  std::int64_t heldBytes() const;
+  void notePartial(std::int64_t stop);
   // Whether a chunk at pos may be fetched now: inside the window around the play position,
   // with room in the quota (made by dropping blocks outside the window).
   bool roomFor(std::int64_t pos);
@@ -80,6 +89,7 @@ class TURLStreamThread {
   // After a try that brought nothing new: false when the download gives up (too many such tries,
   // or nothing new for the receive timeout), else true after a pause that grows with each try.
   bool backOff();
+  bool giveUp();
 
   TUrlAddress FAddress;
   bool FRandom = true;
@@ -100,7 +110,10 @@ class TURLStreamThread {
   bool FUnsized = false;  // the open request answered 2xx without a size
   int FEmptyTries = 0;
   DWORD FOpenError = 0;
-  std::int64_t FTransferBlocks = -1;  // new blocks the open transfer brought; -1 none open
+  std::int64_t FTransferGain = -1;  // bytes the open transfer added to the cache; -1 none open
+  std::int64_t FPartialEnd = -1;    // the cache holds this position's block up to it; -1 none
+  bool FEndedShort = false;         // the last transfer closed before the length it announced
+  std::atomic<int> FShortEnds{0};   // such transfers in a row that brought nothing new
   std::chrono::steady_clock::time_point FLastProgress;
   std::unique_ptr<TMiniTCPIPClient> FTCPIP;
   std::thread FThread;

@@ -178,6 +178,24 @@ TEST(EmbeddedPictureStreams, SamplesGrowOneStreamInStartOrder) {
 
 namespace {
 
+// A DVD sub-picture stream shows one picture at a time: a later one replaces the one shown,
+// whatever time that one had left (ffmpeg's dvdsub writes pictures without an end, whose units
+// then give them minutes).
+TEST(EmbeddedPictureStreams, ALaterPictureReplacesTheOneShown) {
+  TModelFixture f;
+  f.Model->OpenCustomVobStream(QStringLiteral("eng"), QStringLiteral("size: 720x480"));
+  const QByteArray a(100, 'a'), b(50, 'b'), c(20, 'c');
+  f.Model->AddVobStream(a.constData(), int(a.size()), 1000, 700000);
+  f.Model->AddVobStream(b.constData(), int(b.size()), 3000, 700000);
+  f.Model->AddVobStream(c.constData(), int(c.size()), 3000, 700000);
+  const QString keyA = QStringLiteral("$00000000"), keyC = QStringLiteral("$00000096");
+  const struct {
+    int ms;
+    QString shown;
+  } cases[] = {{500, QString()}, {2000, keyA}, {3000, keyA}, {3001, keyC}, {8000, keyC}, {600000, keyC}};
+  for (const auto& k : cases) EXPECT_EQ(f.Caption(k.ms), k.shown) << k.ms;
+}
+
 TEST(VobSubSets, AnIfoBesideTheSetGivesThePalette) {
   QTemporaryDir dir;
   const QString idx = writeSet(dir, QStringLiteral("p"),

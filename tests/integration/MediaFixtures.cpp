@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include "outside/subutils/tests/SupWriter.h"
 #include "tests/integration/Mp4Boxes.h"
+#include "tests/integration/PgsSubtitleStream.h"
 #include "tests/support/TestChildProcess.h"
 #include <cstdio>
 #include <map>
@@ -376,12 +378,33 @@ std::vector<TFixtureRecipe> makeRecipes() {
   r.push_back({QStringLiteral("gop25-no-cues.mkv"),
                {mkvmerge({"--no-cues", "--cluster-length", "500ms", "-o", "{out}", "{dir}/gop25.mp4"})},
                {QStringLiteral("gop25.mp4")}});
+  // The pictures three seconds after the sound: the first video cue is a later cluster.
+  r.push_back({QStringLiteral("late-video.mkv"),
+               {mkvmerge({"--cluster-length", "500ms", "--sync", "0:3000", "-o", "{out}", "{dir}/gop25.mp4"})},
+               {QStringLiteral("gop25.mp4")}});
+  // ffmpeg's own Matroska with picture subtitles (PGS, and DVD made from them): its cue points
+  // hold the video's key frames and the subtitles' positions together.
+  r.push_back({QStringLiteral("gop25-pgs.mkv"), {step({words("-i {dir}/gop25.mp4 -i {dir}/cues.sup -map 0 -map 1 -c copy"), out})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("gop25-dvdsub.mkv"),
+               {step({words("-i {dir}/gop25.mp4 -i {dir}/cues.sup -map 0 -map 1 -c:v copy -c:a copy -c:s dvdsub"), out})},
+               {QStringLiteral("gop25.mp4")}});
   // Chapters, SRT and ASS subtitles and an attached font.
   r.push_back({QStringLiteral("features.mkv"),
                {mkvmerge({"-o", "{out}", "--chapters", "{dir}/chapters.txt", "{dir}/h264-aac.mkv", "--language", "0:ger",
                           "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
                           "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
                {QStringLiteral("h264-aac.mkv")}});
+  // The box of a Blu-ray ".sup" over six seconds with key frames every second: as mkvmerge and
+  // ffmpeg carry it, and as ffmpeg's dvdsub writes it (a sub-picture without an end).
+  r.push_back({QStringLiteral("pgs.mkv"), {mkvmerge({"-o", "{out}", "{dir}/gop25.mp4", "{dir}/box.sup"})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("pgs-ffmpeg.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c copy"), out})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("dvdsub.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c:v copy -c:s dvdsub"), out})},
+               {QStringLiteral("gop25.mp4")}});
   // Damage: 1000 bytes cut from the middle.
   r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
                {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
@@ -542,7 +565,7 @@ TFixtureFolder& folder() {
 
 // Text files the recipes take in: subtitle cues (SRT and ASS) and chapters in mkvmerge's
 // simple format.
-const std::pair<const char*, const char*> kSideFiles[] = {
+const std::pair<const char*, const char*> kTextFiles[] = {
     {"cues.srt", "1\n00:00:00,200 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> 00:00:01,800\nWorld\n"},
     {"cues.ass",
      "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n[V4+ Styles]\nFormat: Name, Fontname, "
@@ -558,11 +581,24 @@ const std::pair<const char*, const char*> kSideFiles[] = {
                      "part\nCHAPTER03=00:00:01.500\nCHAPTER03NAME=End\n"},
 };
 
+// Those, picture subtitle cues (PGS) at gop25.mp4's picture size, and a Blu-ray subtitle: a box
+// shown from 3.0 s to 5.5 s.
+const std::vector<std::pair<QString, QByteArray>>& sideFiles() {
+  static const std::vector<std::pair<QString, QByteArray>> files = [] {
+    std::vector<std::pair<QString, QByteArray>> list;
+    for (const auto& [name, text] : kTextFiles) list.emplace_back(QLatin1String(name), QByteArray(text));
+    list.emplace_back(QStringLiteral("cues.sup"), PgsSubtitleStream(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
+    list.emplace_back(QStringLiteral("box.sup"), sup_writer::BoxSup());
+    return list;
+  }();
+  return files;
+}
+
 bool writeSideFiles(const QString& dir) {
-  for (const auto& [name, text] : kSideFiles) {
-    QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+  for (const auto& [name, bytes] : sideFiles()) {
+    QFile f(dir + QLatin1Char('/') + name);
     if (f.exists()) continue;
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
   }
   return true;
 }
@@ -599,7 +635,7 @@ QByteArray recipeKey(const TFixtureRecipe& r, const TFixtureFolder& f) {
   h.addData(r.name.toUtf8());
   for (const QStringList& s : r.steps) h.addData(s.join(QChar(0x1F)).toUtf8() + '\x1E');
   for (const QString& other : r.needs) h.addData(f.keys.count(other) ? f.keys.at(other) : other.toUtf8());
-  for (const auto& [file, text] : kSideFiles) h.addData(QByteArray(file) + text);
+  for (const auto& [file, bytes] : sideFiles()) h.addData(file.toUtf8() + bytes);
   return h.result().toHex().left(16);
 }
 

@@ -218,10 +218,9 @@ ComPtr<IMediaSeeking> TPlaybackGraph::SplitterSeeking() const {
   return pin ? QueryAs<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
 }
 
-HRESULT TPlaybackGraph::SeekToKeyFrame(std::int64_t time) {
+HRESULT TPlaybackGraph::seek(std::int64_t time, DWORD flags) {
   ComPtr<IMediaSeeking> seeking = SplitterSeeking();
   if (!seeking) return E_NOINTERFACE;
   LONGLONG current = time;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
+  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | flags, nullptr, AM_SEEKING_NoPositioning);
 }

@@ -47,11 +47,13 @@ class TPlaybackGraph {
   TRecordingRenderer* AudioSink() const { return FAudioSink; }
   // The seeking interface of the splitter's video output (else its audio output).
   ComPtr<IMediaSeeking> SplitterSeeking() const;
-  // An absolute seek with AM_SEEKING_SeekToKeyFrame through it.
-  HRESULT SeekToKeyFrame(std::int64_t time);
+  // An absolute seek through it, with AM_SEEKING_SeekToKeyFrame and without.
+  HRESULT SeekToKeyFrame(std::int64_t time) { return seek(time, AM_SEEKING_SeekToKeyFrame); }
+  HRESULT Seek(std::int64_t time) { return seek(time, 0); }
   IGraphBuilder* Graph() const { return FGraph.Get(); }
 
  private:
+  HRESULT seek(std::int64_t time, DWORD flags);
   TRecordingRenderer* addSink(IPin* pin, const QString& name, QString* error);
   bool addSinks(QString* error);
 

@@ -44,7 +44,9 @@
 //              the bytes as they leave the splitter on the way to it, since the last flush
 //   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered;
 //                   mms, mmst, mmsu and http_proxy addresses go to the ASF splitter without it
-//   --seek SECONDS  a seek (to the key frame) before playback starts
+//   --seek SECONDS  a seek (to the key frame) before playback starts; the streams get "seek_start"
+//                   (segment start plus the first sample's time), and --framemd5 and --rawvideo
+//                   take the pictures from the seek on
 //   --winamp-in FOLDER  the input plug-ins of FOLDER are loaded and the first that takes the file
 //                       is its source ("Winamp Audio Source(in_NAME.so)")
 //   --thumbnail SECONDS:FILE.png  once playback has gone 0.2 s (or at its end), the video
@@ -70,8 +72,10 @@
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include "tools/graphplay/Thumbnail.h"
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/decoder/FFAudioCodec.h"
 #include "platform/dshow/mf/DeviceManager.h"
@@ -524,6 +528,7 @@ int run(const TOptions& o) {
   if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder.get(), deadEnds);
   HRESULT played = rendered;
   TAudioSwitches switches(o.switches);
+  std::atomic<bool> picturesCount{o.seek < 0};  // the pictures go to --framemd5 and --rawvideo
   std::vector<TStream> streams;
   std::vector<TEventRecord> events;
   if (SUCCEEDED(rendered) && (o.audio.transform || o.audio.crossfading || o.audio.volumeSet || o.audio.balanceSet))
@@ -543,20 +548,36 @@ int run(const TOptions& o) {
         if (TSampleCounterFilter* c = LogSplitterPacketsFor(g.Get(), st.input.Get(), *st.packets))
           st.packetCounterRef.Attach(c);
       }
+    // The hooks go in before the graph first leaves Stopped: the streaming threads call them.
+    // After a seek the pictures and the streams' seek starts count from the end of the seek's own
+    // flush, which ends on this thread, inside the seek (the picture a paused graph holds and any
+    // that raced the flush come before it); a filter's flush for a new format ends on its
+    // streaming thread and only passes.
+    if (o.seek >= 0)
+      for (auto& st : streams)
+        if (st.counter)
+          st.counter->SetFlushHook([seeker = std::this_thread::get_id(), &picturesCount] {
+            if (std::this_thread::get_id() != seeker) return false;
+            picturesCount = true;
+            return true;
+          });
+    if (!o.framemd5.isEmpty() || !o.rawvideo.isEmpty())
+      for (auto& st : streams)
+        if (st.counter && st.type.majortype == MEDIATYPE_Video)
+          st.counter->SetSampleHook([&md5, &raw, &o, &picturesCount](IMediaSample* s, const AM_MEDIA_TYPE& mt) {
+            if (!picturesCount) return;
+            if (!o.framemd5.isEmpty()) md5.Add(s, mt);
+            if (!o.rawvideo.isEmpty()) raw.Add(s, mt);
+          });
     // The clock goes before the graph first leaves Stopped (a seek pauses it): it cannot change after.
     if (o.fast && FAILED(QueryAs<IMediaFilter>(g.Get())->SetSyncSource(nullptr))) {
       std::fprintf(stderr, "graphplay: the graph would not run without a clock\n");
       return 1;
     }
-    if (o.seek >= 0 && FAILED(seekBeforePlaying(g.Get(), o.seek)))
-      std::fprintf(stderr, "graphplay: the seek to %g s failed\n", o.seek);
-    if (!o.framemd5.isEmpty() || !o.rawvideo.isEmpty())
-      for (auto& st : streams)
-        if (st.counter && st.type.majortype == MEDIATYPE_Video)
-          st.counter->SetSampleHook([&md5, &raw, &o](IMediaSample* s, const AM_MEDIA_TYPE& mt) {
-            if (!o.framemd5.isEmpty()) md5.Add(s, mt);
-            if (!o.rawvideo.isEmpty()) raw.Add(s, mt);
-          });
+    if (o.seek >= 0) {
+      if (FAILED(seekBeforePlaying(g.Get(), o.seek))) std::fprintf(stderr, "graphplay: the seek to %g s failed\n", o.seek);
+      picturesCount = true;  // a seek that flushed nothing: from here on
+    }
     if (!o.json) printGraph(g.Get());
     switches.Attach(g.Get());
     if (o.idleVideo) idleVideo.Run();

@@ -69,7 +69,10 @@ TSampleCounterFilter* LogSplitterPacketsFor(IGraphBuilder* g, IPin* rendererInpu
     TSampleCounterFilter* counter = nullptr;
     if (FAILED(InsertSampleCounter(g, input, &counter))) return nullptr;
     counter->SetSampleHook([&log](IMediaSample* s, const AM_MEDIA_TYPE&) { log.Add(s); });
-    counter->SetFlushHook([&log] { log.Flush(); });
+    counter->SetFlushHook([&log] {
+      log.Flush();
+      return true;
+    });
     return counter;
   };
   ComPtr<IPin> in(rendererInput), below;

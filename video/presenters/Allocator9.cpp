@@ -157,6 +157,7 @@ void TAllocator9::LoadDIB(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTextur
                           RECT& dst, const TFastDIB* dib, const RECT& where) {
   // The caption thread loads pictures while the streaming thread draws them.
   TBCAutoLock l(&FObjectLock);
+  FPicturesChanged = true;
   if (!dib) {
     src = dst = kNoPicture;  // hides the slot
     return;
@@ -192,6 +193,7 @@ void TAllocator9::UnlockPicture(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3D
                                 RECT& dst, const TFastDIB* dib, const RECT& where) {
   TBCAutoLock l(&FObjectLock);
   if (!locked) return;
+  FPicturesChanged = true;
   locked->UnlockRect(0);
   if (vid && FD3DDev) FD3DDev->UpdateTexture(locked.Get(), vid.Get());
   src = dib ? PictureSourceOf(dib) : kNoPicture;
@@ -252,6 +254,7 @@ HRESULT TAllocator9::AltUnlockBuffer(LONG alpha, RECT* src, RECT* dst) {
   if (!FAltOffTexture || !FAltVidTexture) return E_FAIL;
   FAltOffTexture->UnlockRect(0);
   FD3DDev->UpdateTexture(FAltOffTexture.Get(), FAltVidTexture.Get());
+  FPicturesChanged = true;
   FAltAlphaValue = alpha;
   FAltSrc = src ? *src : kNoPicture;
   FAltDst = dst ? *dst : kNoPicture;
@@ -350,7 +353,8 @@ void TAllocator9::UpdateScreen() {
       InitExternDevice(FVideoWidth, FVideoHeight, FYV12, FNV12, FIYUV, FYUY2, FUYVY, FYVYU);
       return;
     }
-  } else if (PresenterTickCount() - FVideoDrawTick <= 60) {
+  } else if (!FPicturesChanged && PresenterTickCount() - FVideoDrawTick <= 60) {
+    // Nothing changed since the frame just presented.
     return;
   }
   TBCAutoLock l(&FObjectLock);
@@ -665,6 +669,7 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
     return S_OK;
   }
   FGotImage = true;
+  FPicturesChanged = false;
   FVideoDrawTick = PresenterTickCount();
   ++FTotalFrameDrawn;
   return S_OK;

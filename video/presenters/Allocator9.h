@@ -126,6 +126,9 @@ class TAllocator9 : public TBaseAllocator,
   bool FYV12 = false, FNV12 = false, FIYUV = false, FYUY2 = false, FUYVY = false, FYVYU = false;
   bool FInitExtDevice = false;
   std::atomic<DWORD> FVideoDrawTick{0};  // the caption thread asks it before it takes the lock
+  // A sub, message or alternative picture changed since the last present: a repaint shows it
+  // however soon it follows that present.
+  std::atomic<bool> FPicturesChanged{false};
   std::atomic<bool> FVideoLocking{false};
   std::int32_t FCurPicture = 0;
   std::int32_t FUsedBuffer = 0;

@@ -92,16 +92,7 @@ class TLineBreaker {
     if (runs)
       for (const TCaptionStyle* r : *runs)
         if (r && runs->front() && r->FontName != runs->front()->FontName) oneFont = false;
-    std::vector<int> advances(std::size_t(text.size()), 0);
-    if (oneFont && !text.isEmpty()) {
-      if (html) ApplyCaptionFont(c, FStyle, runs->front(), true);
-      QString measured = text;
-      measured.replace(QChar(13), u' ');
-      std::vector<int> ends(std::size_t(measured.size()));
-      GetTextExtentExPointW(c.Handle(), reinterpret_cast<const char16_t*>(measured.utf16()), int(measured.size()), 0,
-                            nullptr, ends.data(), nullptr);
-      for (std::size_t i = 0; i < ends.size(); ++i) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
-    }
+    const std::vector<int> advances = measureAdvances(text, runs, html, oneFont);
     int height = 0;
     std::size_t runOffset = 0;
     qsizetype start = 0;
@@ -127,12 +118,7 @@ class TLineBreaker {
           text[i] = u' ';
           hard = true;
         }
-        int advance = advances[std::size_t(i)];
-        if (!oneFont) {
-          SIZE s{};
-          GetCharTextExtent(c, text[i], s);
-          advance = int(s.cx);
-        }
+        const int advance = advances[std::size_t(i)];
         const int rubyStep = run ? run->RubyStep : 0;
         if (rubyStep != 2) width += std::int64_t(advance) * FMode.sx / 100;
         widths.push_back(width);
@@ -181,6 +167,34 @@ class TLineBreaker {
   }
 
  private:
+  // The advance of every character. With runs of several fonts each stretch of one font is
+  // measured as a whole, so that letters which join their neighbours (Arabic) are measured in
+  // their joined forms, not as they look alone.
+  std::vector<int> measureAdvances(QString text, const TCaptionStyleList* runs, bool html, bool oneFont) {
+    TCanvas& c = *FIn.Canvas;
+    text.replace(QChar(13), u' ');
+    std::vector<int> advances(std::size_t(text.size()), 0);
+    auto sameFont = [](const TCaptionStyle* a, const TCaptionStyle* b) {
+      return a == b ||
+             (a && b && a->FontName == b->FontName && a->FontStyle == b->FontStyle && a->RubyStep == b->RubyStep);
+    };
+    auto runAt = [&](qsizetype i) { return html && std::size_t(i) < runs->size() ? (*runs)[std::size_t(i)] : nullptr; };
+    if (oneFont && html) ApplyCaptionFont(c, FStyle, runs->front(), true);
+    for (qsizetype from = 0; from < text.size();) {
+      qsizetype to = from + 1;
+      if (oneFont || !html) to = text.size();
+      else
+        while (to < text.size() && sameFont(runAt(to), runAt(from))) ++to;
+      if (!oneFont && html) ApplyCaptionFont(c, FStyle, runAt(from), true);
+      std::vector<int> ends(std::size_t(to - from));
+      GetTextExtentExPointW(c.Handle(), reinterpret_cast<const char16_t*>(text.utf16()) + from, int(to - from), 0,
+                            nullptr, ends.data(), nullptr);
+      for (std::size_t k = 0; k < ends.size(); ++k) advances[std::size_t(from) + k] = ends[k] - (k ? ends[k - 1] : 0);
+      from = to;
+    }
+    return advances;
+  }
+
   const TCaptionLayoutInput& FIn;
   const TCaptionMode& FMode;
   int FWrap, FRefWidth, FStyle;

@@ -6,6 +6,7 @@
 #include "foundation/numeric/CpuFeatures.h"
 #include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/gfx/BidiRuns.h"
 #include "video/text/CaptionRun.h"
 #include "video/text/DirectWrite.h"
 #include "video/text/TextDrawing.h"
@@ -20,6 +21,17 @@ bool sameRun(const TCaptionStyle* a, const TCaptionStyle* b) {
 }
 
 int rubyStep(const TCaptionStyle* r) { return r ? r->RubyStep : 0; }
+
+const TCaptionStyle* styleAt(const TCaptionCalRec& line, qsizetype i) {
+  return i < qsizetype(line.Style.size()) ? line.Style[std::size_t(i)] : nullptr;
+}
+
+// A character below 32 is drawn as a blank.
+QString drawnText(QString text) {
+  for (QChar& ch : text)
+    if (ch.unicode() < 32) ch = u' ';
+  return text;
+}
 
 class TRunDrawer {
  public:
@@ -73,24 +85,31 @@ class TRunDrawer {
       if (align == 0) FX += line.mislen;
       FBase = -1;
       FRubyCentred = false;
-      // 6. Runs of equal style.
+      // 6. Runs of equal style, drawn from left to right in Unicode's visual order: a run is cut
+      // where the text changes direction, and pieces of one run are gathered while they follow
+      // each other in the text.
+      const QString shown = drawnText(line.Caption);
       QString gathered;
+      qsizetype gatheredFrom = 0;
       const TCaptionStyle* current = nullptr;
       COLORREF colour = FBody;
       bool started = false;
-      for (qsizetype i = 0; i < line.Caption.size(); ++i) {
-        const TCaptionStyle* run = i < qsizetype(line.Style.size()) ? line.Style[std::size_t(i)] : nullptr;
-        if (!started || !sameRun(run, current)) {
-          if (started) flush(gathered, current, colour, line, i);
-          enterRun(run, current, started);
-          colour = runColour(run);
+      auto sameStyle = [&](qsizetype a, qsizetype b) { return sameRun(styleAt(line, a), styleAt(line, b)); };
+      for (const TBidiRun& piece : VisualPieces(shown, sameStyle)) {
+        const TCaptionStyle* run = styleAt(line, piece.From);
+        if (!started || !sameRun(run, current) || piece.From != gatheredFrom + gathered.size()) {
+          if (started) flush(gathered, current, colour, line, gatheredFrom);
+          if (!started || !sameRun(run, current)) {
+            enterRun(run, current, started);
+            colour = runColour(run);
+          }
           current = run;
           started = true;
+          gatheredFrom = piece.From;
         }
-        const QChar ch = line.Caption[i];
-        gathered += ch.unicode() < 32 ? QChar(u' ') : ch;
+        gathered += shown.mid(piece.From, piece.Length);
       }
-      if (started) flush(gathered, current, colour, line, line.Caption.size());
+      if (started) flush(gathered, current, colour, line, gatheredFrom);
       // 7. The next line.
       FY += CaptionChHeight[s] + FMetrics.L;
       ++gLineCounter;
@@ -129,12 +148,12 @@ class TRunDrawer {
     if (step != 2) SetTextCharacterExtra(FC.Handle(), CaptionChWidth[FStyle] * FM.t);
   }
 
-  // Draws the gathered run and moves the pen past it.
-  void flush(QString& gathered, const TCaptionStyle* run, COLORREF colour, const TCaptionCalRec& line, qsizetype next) {
+  // Draws the gathered run (from `from` in the line) and moves the pen past it.
+  void flush(QString& gathered, const TCaptionStyle* run, COLORREF colour, const TCaptionCalRec& line, qsizetype from) {
     if (!gathered.isEmpty()) {
       QString rubySpan;
       if (rubyStep(run) == 2)
-        for (qsizetype j = next - gathered.size(); j < line.Caption.size(); ++j) {
+        for (qsizetype j = from; j < line.Caption.size(); ++j) {
           const TCaptionStyle* r = j < qsizetype(line.Style.size()) ? line.Style[std::size_t(j)] : nullptr;
           if (rubyStep(r) != 2) break;
           rubySpan += line.Caption[j];

@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include "platform/gfx/Direct2D.h"
 #include "platform/win32/Library.h"
 #include "video/text/TextDrawing.h"
@@ -183,13 +182,7 @@ int DirectWriteCaptionTextOut(TCanvas& canvas, int x, int y, const TCaptionTextE
       const TD2DBrush body = st.text.For(canvas.Font.Color, e.PrimTrans);
       const TD2DBrush outline = st.outline.For(e.OutlineColor, e.OutlineTrans);
       const TD2DBrush shadow = st.shadow.For(e.ShadowColor, e.ShadowTrans);
-      HDC dc = canvas.Handle();
-      std::vector<WORD> glyphs(size_t(s.size()));
-      if (!s.isEmpty() &&
-          GetGlyphIndicesW(dc, reinterpret_cast<const char16_t*>(s.utf16()), int(s.size()), glyphs.data(),
-                           GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
-        return 0;
-      const QPainterPath glyphRun = GetGlyphRunOutline(dc, glyphs.data(), int(glyphs.size()), emSize);
+      const QPainterPath glyphRun = GetGlyphRunOutline(canvas.Handle(), s, emSize);
       st.target->BeginDraw();
       const float baseline = float(y + std::abs(canvas.Font.Height));
       // 10. The underline first, as two flat ellipses.

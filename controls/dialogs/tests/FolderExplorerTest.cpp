@@ -116,7 +116,12 @@ TEST_F(FolderExplorer, FileModeListsTheHeaderShortcutsFoldersMediaAndDrivesInOrd
                              QStringLiteral("A.avi"), QStringLiteral("b.mp4"), QStringLiteral("c.MP3")};
   ASSERT_GE(got.size(), expected.size());
   EXPECT_EQ(got.mid(0, expected.size()), expected) << "notes.txt is no media file";
-  for (int i = int(expected.size()); i < got.size(); ++i) EXPECT_EQ(f->Items()[i].filetype, 5) << "drives close the list";
+  for (int i = int(expected.size()); i < got.size(); ++i) {
+    EXPECT_EQ(f->Items()[i].filetype, 5) << "drives close the list";
+    // The root volume has no label here: its size names it.
+    const QString row = TFolderSearchForm::RowText(f->Items()[i]);
+    EXPECT_FALSE(row.contains(QStringLiteral("()"))) << row.toStdString();
+  }
   EXPECT_EQ(f->Items()[4].Title, QStringLiteral("Fav"));
   EXPECT_EQ(f->Items()[4].filetype, 1);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstring>
 #include "controls/dialogs/URLDragDrop.h"
+#include "platform/win32/FileNames.h"
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace {
@@ -79,6 +80,18 @@ TEST_F(URLDragDropTest, FilesFromAFileManagerAreOneListWithEqualParameters) {
   EXPECT_EQ(seen[0].names, (QStringList{QStringLiteral("/m/a.mkv"), QStringLiteral("/m/b.mkv")}));
 }
 
+// A file manager escapes a name's bytes in its link; names that are no UTF-8, or begin with
+// U+FEFF, reach the window as the same bytes.
+TEST_F(URLDragDropTest, FilesNamedInOtherEncodingsKeepTheirBytes) {
+  QMimeData data;
+  data.setData(QStringLiteral("text/uri-list"), "file:///m/latin%E9t%E9.mkv\r\nfile:///m/%EF%BB%BFlead.mkv\r\n");
+  Drop->Drop(data);
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].names.size(), 2);
+  EXPECT_EQ(EncodeFileName(seen[0].names[0]), QByteArray("/m/latin\xE9t\xE9.mkv"));
+  EXPECT_EQ(EncodeFileName(seen[0].names[1]), QByteArray("/m/\xEF\xBB\xBFlead.mkv"));
+}
+
 TEST_F(URLDragDropTest, ALinkAsAddressAndTextIsOneTextMessageOfItsFirstLine) {
   QMimeData link;
   link.setUrls({QUrl(QStringLiteral("http://example.com/v.mp4"))});
@@ -142,9 +155,10 @@ TEST_F(URLDragDropTest, ArchiveMembersBecomeZipNamesWithoutTheSourcesList) {
 }
 
 TEST(DropFilesBlock, TheShellLayoutRoundTrips) {
-  const QStringList names{QStringLiteral("/a/b.mkv"), QStringLiteral("/한글/c.mp4")};
+  const QStringList names{QStringLiteral("/a/b.mkv"), QStringLiteral("/한글/c.mp4"), QStringLiteral("\uFEFFlead.mp4"),
+                          DecodeFileName("/m/latin\xE9.mp4")};
   const std::vector<std::uint8_t> block = MakeDropFilesBlock(names);
-  EXPECT_EQ(block.size(), 20u + (8 + 1 + 9 + 1 + 1) * 2u);
+  EXPECT_EQ(block.size(), 20u + (8 + 1 + 9 + 1 + 9 + 1 + 13 + 1 + 1) * 2u);
   std::uint32_t offset = 0;
   std::memcpy(&offset, block.data(), 4);
   EXPECT_EQ(offset, 20u);

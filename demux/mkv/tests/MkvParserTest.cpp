@@ -224,6 +224,34 @@ TEST(MkvSeeking, VideoWaitsForAKeyFrameAfterASeek) {
   EXPECT_EQ(a[0].bytes, QByteArray("A2"));
 }
 
+// ffmpeg cues a subtitle track in the same points as the video's key frames: each track's
+// position goes to that track's index, so playing from the start begins at the first picture.
+TEST(MkvSeeking, EveryTrackOfACuePointIsIndexed) {
+  const QByteArray subtitles = Track(3, 17, "S_HDMV/PGS", {});
+  const QByteArray first = Cluster(0, {Block(1, 0, 0x80, "K0"), Block(1, 40, 0, "P1")});
+  const QByteArray second = Cluster(200, {Block(1, 0, 0x80, "K2"), Block(1, 40, 0, "P3")});
+  const auto cues = [](std::uint64_t one, std::uint64_t two) {
+    const auto track = [](std::uint64_t number, std::uint64_t at) {
+      QByteArray position(8, 0);
+      for (int i = 7; i >= 0; --i, at >>= 8) position[i] = char(at & 0xFF);
+      return El(0xB7, {Uint(0xF7, number), El(0xF1, position)});
+    };
+    return El(0x1C53BB6B, {El(0xBB, {Uint(0xB3, 0), track(1, one), track(3, one)}), El(0xBB, {Uint(0xB3, 200), track(1, two)})});
+  };
+  const qsizetype head = kInfo.size() + El(0x1654AE6B, {kVideo, subtitles}).size() + cues(0, 0).size();
+  const auto at = [&](qsizetype offset) { return std::uint64_t(head + offset); };
+  TTestDemuxer d = OpenMkvBytes(file({kVideo, subtitles}, {cues(at(0), at(first.size())), first, second}));
+  ASSERT_TRUE(d);
+  const Tmkv_priv* priv = MkvRoot(MkvPriv(d.get()));
+  ASSERT_EQ(priv->indexes[1].size(), 2u);
+  EXPECT_EQ(priv->indexes[1][0].iiTimecode, 0);
+  EXPECT_EQ(priv->indexes[3].size(), 1u);
+  SeekDemuxer(d.get(), SeekAbsolute, 1, 0);
+  const std::vector<TPacketSeen> v = Drain(d->video);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0].bytes, QByteArray("K0"));
+}
+
 // A chain of SeekHeads, each pointing at the next and the last at Cues behind the clusters, is
 // followed to its end however long it is.
 TEST(MkvHeader, LongSeekHeadChainsAreFollowedToTheirEnd) {

@@ -311,3 +311,18 @@ TEST_F(MessageTexts, TheShippedLanguageBreaksItsLinesWithTheFilesEscape) {
   }
   EXPECT_EQ(OpeningForceStopAsk.count(QChar(13)), 2) << OpeningForceStopAsk.toStdString();
 }
+
+// The shipped English spells a word one way in every window and message.
+TEST_F(MessageTexts, TheShippedLanguageSpellsTheEqualiserOneWay) {
+  TMemIniFile file(QStringLiteral(ZUV_BINARY_DIR "/bin/Language/English.ini"));
+  QStringList sections;
+  file.ReadSections(sections);
+  ASSERT_FALSE(sections.isEmpty());
+  for (const QString& section : sections) {
+    QStringList lines;
+    file.ReadSectionValues(section, lines);
+    for (const QString& line : lines)
+      EXPECT_FALSE(line.section(u'=', 1).contains(QStringLiteral("equalizer"), Qt::CaseInsensitive))
+          << section.toStdString() << ": " << line.toStdString();
+  }
+}

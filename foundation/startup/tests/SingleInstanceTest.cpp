@@ -5,6 +5,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include "foundation/startup/Bootstrap.h"
@@ -118,34 +119,39 @@ TEST_F(SingleInstanceTest, RelativeFileNamesArriveAbsolute) {
   EXPECT_TRUE(first->Lines.contains(QStringLiteral("PlayFileList [%1] %1").arg(path))) << first->Lines.join(u'\n').toStdString();
 }
 
-// Names are bytes: line breaks, tabs and bytes that are no UTF-8 reach the first instance exactly,
-// and a relative one arrives absolute.
+// Names are bytes: line breaks, tabs, U+FEFF and bytes that are no UTF-8 reach the first instance exactly,
+// and a relative one arrives absolute, in a folder whose own name is no UTF-8 either.
 TEST_F(SingleInstanceTest, FileNamesArriveByteForByte) {
-  QTemporaryDir here;
+  QTemporaryDir top;
+  const QByteArray folder = QFile::encodeName(top.path()) + "/dossier-\xE9";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const auto octalOf = [](const QByteArray& bytes) {
+    QByteArray octal;
+    for (const char c : bytes) octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    return octal;
+  };
   const QByteArray names[] = {QByteArray("two\rlines.avi"), QByteArray("new\nline.avi"), QByteArray("tab\there.avi"),
-                              QByteArray("latin1-\xE9t\xE9.avi"), QByteArray("cut-\xE2\x82.avi")};
+                              QByteArray("latin1-\xE9t\xE9.avi"), QByteArray("cut-\xE2\x82.avi"),
+                              QByteArray("\xEF\xBB\xBF" "bom.avi"), QByteArray("zero\xE2\x80\x8Bwidth\xEF\xBB\xBF.avi")};
   // The script is ASCII (its text passes through UTF-8); printf makes each name's bytes.
-  QByteArray script = "cd \"$1\" && exec \"$2\"";
+  QByteArray script = "cd \"$(printf '" + octalOf(folder) + "')\" && exec \"$1\"";
   for (const QByteArray& n : names) {
-    const QByteArray path = QFile::encodeName(here.path()) + '/' + n;
-    FILE* f = std::fopen(path.constData(), "w");
+    FILE* f = std::fopen((folder + '/' + n).constData(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    QByteArray octal;
-    for (const char c : n) octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
-    script += " \"$(printf '" + octal + "')\"";
+    script += " \"$(printf '" + octalOf(n) + "')\"";
   }
   auto first = StartFirst();
   // Through the shell, so the arguments are the raw bytes a file manager would pass.
   TPeer second(QStringLiteral("/bin/sh"),
-               {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral("sh"), here.path(), QStringLiteral(STARTUP_PEER)},
+               {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral("sh"), QStringLiteral(STARTUP_PEER)},
                Environment());
   EXPECT_EQ(second.Finish(), 0);
   const QString line = first->WaitFor(QStringLiteral("PlayFileBytes"));
   Quit(*first);
   QStringList got = line.section(u' ', 1).split(u'|');
   QStringList want;
-  for (const QByteArray& n : names) want << QString::fromLatin1((QFile::encodeName(here.path()) + '/' + n).toHex());
+  for (const QByteArray& n : names) want << QString::fromLatin1((folder + '/' + n).toHex());
   got.sort();
   want.sort();
   EXPECT_EQ(got, want);

@@ -35,16 +35,6 @@ class OptionPagesLanguageTest : public SettingsTest {
   }
 };
 
-// The main window's part: a page's texts from the language file as the page is made.
-class TTranslatingHost : public TTestConfigHost {
- public:
-  explicit TTranslatingHost(TCustomIniFile& file) : FFile(file) {}
-  void TranslateForm(QWidget* form) override { ::TranslateForm(FFile, form); }
-
- private:
-  TCustomIniFile& FFile;
-};
-
 QStringList TextsOf(QWidget* w) {
   QStringList texts;
   if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();

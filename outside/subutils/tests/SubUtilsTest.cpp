@@ -105,6 +105,54 @@ TEST_F(SubUtils, ScriptStreamsTakeTheirEventsSampleBySample) {
   EXPECT_GT(top, 250);
 }
 
+// Where the box the model draws at a time stands: its left edge, -1 when nothing shows.
+int boxLeftAt(TSmiAnalysis& model, std::int64_t ms) {
+  ISubRenderCaption* render = nullptr;
+  if (!model.FSubStream || FAILED(model.FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))))
+    return -2;
+  std::vector<std::uint32_t> layer(720 * 480, 0xFF000000u);
+  render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, ms * 10000, 25);
+  render->Release();
+  int left = -1;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 720; ++x)
+      if ((layer[std::size_t(y) * 720 + std::size_t(x)] >> 24) < 128 && (left < 0 || x < left)) left = x;
+  return left;
+}
+
+// Three boxes, each replacing the one before, then a set that clears the screen: shown the same
+// whichever order the sets come in, from a file or sample by sample; a set that comes twice is
+// one entry.
+TEST_F(SubUtils, PictureSetsOutOfOrderShowAsInOrder) {
+  const std::vector<QByteArray> sets = {sup_writer::ShowSet(1 * 90000, 0, 40), sup_writer::ShowSet(2 * 90000, 1, 240),
+                                        sup_writer::ShowSet(3 * 90000, 2, 440), sup_writer::ClearSet(4 * 90000, 3)};
+  const std::vector<std::int64_t> times = {500, 1500, 2500, 3500, 4500};
+  const std::vector<int> lefts = {-1, 40, 240, 440, -1};
+  auto shown = [&](TSmiAnalysis& m) {
+    std::vector<int> got;
+    for (std::int64_t t : times) got.push_back(boxLeftAt(m, t));
+    return got;
+  };
+  QByteArray forward, backward;
+  for (std::size_t i = 0; i < sets.size(); ++i) forward += sets[i], backward += sets[sets.size() - 1 - i];
+  for (const QByteArray& file : {forward, backward}) {
+    ASSERT_TRUE(model.LoadExternalSubByFile(write(QStringLiteral("order.sup"), file), 0));
+    EXPECT_EQ(shown(model), lefts) << (&file == &forward ? "in order" : "backwards");
+    EXPECT_EQ(model.FClassList[0].SmiList->GetCount(), 3);
+  }
+  const TSubtitleMediaType mt(stHDMVSUB, QStringLiteral("eng"), QByteArray());
+  ASSERT_TRUE(model.LoadExternalSubCreate(stHDMVSUB, 949, mt.Type()));
+  for (auto set = sets.rbegin(); set != sets.rend(); ++set) {
+    const QByteArray body = sup_writer::DisplaySets(*set).front();
+    const auto ms = std::int32_t(((std::uint8_t(set->at(2)) << 24 | std::uint8_t(set->at(3)) << 16 |
+                                   std::uint8_t(set->at(4)) << 8 | std::uint8_t(set->at(5))) / 90));
+    model.AddVobStream(body.constData(), int(body.size()), ms, -1000);
+    if (set == sets.rbegin() + 1) model.AddVobStream(body.constData(), int(body.size()), ms, -1000);
+  }
+  EXPECT_EQ(shown(model), lefts) << "sample by sample, backwards";
+  EXPECT_EQ(model.FClassList[0].SmiList->GetCount(), 3);
+}
+
 TEST_F(SubUtils, DamagedPictureFilesLoadWhatTheyHoldOrNothing) {
   const QByteArray sup = sup_writer::BoxSup();
   ASSERT_TRUE(model.LoadExternalSubByFile(write(QStringLiteral("box.sup"), sup), 0));

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a Blu-ray ".sup" with one picture: a 200 x 60 box at (260, 380) of a 720 x 480 frame,
 // a white two-pixel border, red inside, a green bar across and two transparent holes, shown from
-// 3.0 s to 5.5 s.
+// 3.0 s to 5.5 s. Display sets may put the box elsewhere.
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
@@ -55,22 +55,23 @@ inline QByteArray BoxRle() {
   return out;
 }
 
-inline QByteArray Composition(int number, bool shows) {
+inline QByteArray Composition(int number, bool shows, int x = kBoxX, int y = kBoxY) {
   QByteArray p;
   be(p, kFrameW, 2), be(p, kFrameH, 2), be(p, 0x10, 1), be(p, std::uint32_t(number), 2);
   be(p, shows ? 0x80 : 0x00, 1), be(p, 0, 1), be(p, 0, 1), be(p, shows ? 1 : 0, 1);
-  if (shows) be(p, 0, 2), be(p, 0, 1), be(p, 0, 1), be(p, kBoxX, 2), be(p, kBoxY, 2);
+  if (shows) be(p, 0, 2), be(p, 0, 1), be(p, 0, 1), be(p, std::uint32_t(x), 2), be(p, std::uint32_t(y), 2);
   return p;
 }
 
-inline QByteArray Window() {
+inline QByteArray Window(int x = kBoxX, int y = kBoxY) {
   QByteArray w;
-  be(w, 1, 1), be(w, 0, 1), be(w, kBoxX, 2), be(w, kBoxY, 2), be(w, kBoxW, 2), be(w, kBoxH, 2);
+  be(w, 1, 1), be(w, 0, 1), be(w, std::uint32_t(x), 2), be(w, std::uint32_t(y), 2), be(w, kBoxW, 2), be(w, kBoxH, 2);
   return w;
 }
 
-// The display set that shows the box at pts (90 kHz), and the one that clears it.
-inline QByteArray ShowSet(std::uint32_t pts, int number) {
+// The display set that shows the box at pts (90 kHz), with its top left corner at (x, y), and the
+// one that clears it.
+inline QByteArray ShowSet(std::uint32_t pts, int number, int x = kBoxX, int y = kBoxY) {
   // Y, Cr, Cb, alpha of white, red and green.
   QByteArray palette("\0\0", 2);
   const unsigned char entries[] = {1, 235, 128, 128, 255, 2, 81, 240, 90, 255, 3, 145, 34, 54, 255};
@@ -80,7 +81,7 @@ inline QByteArray ShowSet(std::uint32_t pts, int number) {
   be(object, 0, 2), be(object, 0, 1), be(object, 0xC0, 1), be(object, std::uint32_t(rle.size() + 4), 3);
   be(object, kBoxW, 2), be(object, kBoxH, 2);
   object += rle;
-  return Segment(0x16, pts, Composition(number, true)) + Segment(0x17, pts, Window()) + Segment(0x14, pts, palette) +
+  return Segment(0x16, pts, Composition(number, true, x, y)) + Segment(0x17, pts, Window(x, y)) + Segment(0x14, pts, palette) +
          Segment(0x15, pts, object) + Segment(0x80, pts, QByteArray());
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include "platform/cdrom/Drives.h"
 #include "platform/com/ClassFactory.h"
@@ -14,6 +15,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dvdcheck/DvdIfoCheck.h"
 #include "platform/dshow/dvd/DvdNavLibrary.h"
+#include "platform/dshow/dvd/DvdTrial.h"
 #include "platform/win32/Path.h"
 
 using namespace dvdlib;
@@ -23,29 +25,28 @@ Q_LOGGING_CATEGORY(lcDvdNavigator, "rerudoza.dvd", QtWarningMsg)
 namespace {
 constexpr int kPack = 2048;
 
-// ISO 639-1 codes and the primary language of their locale ids (sub-language 1).
-const std::pair<const char*, LCID> kLanguages[] = {
-      {"en", 0x09}, {"ko", 0x12}, {"ja", 0x11}, {"zh", 0x04}, {"fr", 0x0C}, {"de", 0x07}, {"es", 0x0A}, {"it", 0x10},
-      {"nl", 0x13}, {"pt", 0x16}, {"ru", 0x19}, {"sv", 0x1D}, {"da", 0x06}, {"fi", 0x0B}, {"no", 0x14}, {"pl", 0x15},
-      {"cs", 0x05}, {"hu", 0x0E}, {"el", 0x08}, {"tr", 0x1F}, {"he", 0x0D}, {"ar", 0x01}, {"th", 0x1E}, {"hi", 0x39}};
-
-LCID lcidOf(std::uint16_t code) {
-  const char c[2] = {char(code >> 8), char(code & 0xFF)};
-  for (const auto& [iso, primary] : kLanguages)
-    if (iso[0] == c[0] && iso[1] == c[1]) return primary | 0x0400;
-  return 0;
-}
-
-// The two-letter code of a locale id's primary language; null when it has none here.
-const char* isoOf(LCID lcid) {
-  for (const auto& [iso, primary] : kLanguages)
-    if ((lcid & 0x3FF) == (primary & 0x3FF)) return iso;
-  return nullptr;
-}
-
 std::int64_t ptsOf(const BYTE* pes) {
   return std::int64_t(pes[9] & 0x0E) << 29 | std::int64_t(pes[10]) << 22 | std::int64_t(pes[11] & 0xFE) << 14 |
          std::int64_t(pes[12]) << 7 | pes[13] >> 1;
+}
+
+// libdvdnav's and libdvdread's messages go to the navigator's log (none from a trial's copy).
+void logLibrary(void*, dvdnav_logger_level_t level, const char* format, va_list args) {
+  if (InDvdTrial()) return;
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (level <= DVDNAV_LOGGER_LEVEL_WARN) qCInfo(lcDvdNavigator).noquote() << text;
+  else qCDebug(lcDvdNavigator).noquote() << text;
+}
+const dvdnav_logger_cb kLogger{&logLibrary};
+
+ULONG timeCodeFlagsOf(const TDvdStreamFormat& f) { return f.frameTime == 400000 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps; }
+
+// Whether the pack the machine just gave is the navigation pack of its cell's last unit: once
+// that unit is read, the machine runs the cell's and the chain's commands.
+bool lastUnitOfCell(dvdnav_s* nav) {
+  const dsi_t* dsi = dvdnav_get_current_nav_dsi(nav);
+  return dsi && (dsi->vobu_sri.next_vobu & 0x3FFFFFFF) == 0x3FFFFFFF;
 }
 
 int domainOf(dvdnav_s* nav) {
@@ -182,11 +183,11 @@ bool TDvdNavigator::OpenDisc() {
     qCWarning(lcDvdNavigator).noquote() << "refused" << FDiscPath << ":" << why;
     return false;
   }
-  if (dvdnav_open(&FNav, QFile::encodeName(FDiscPath).constData()) != DVDNAV_STATUS_OK) {
+  if (dvdnav_open2(&FNav, nullptr, &kLogger, QFile::encodeName(FDiscPath).constData()) != DVDNAV_STATUS_OK) {
     FNav = nullptr;
     return false;
   }
-  FStarted = FEnded = false;
+  FStarted = FEnded = FFailed = false;
   FSoughtTime = -1;
   dvdnav_set_readahead_flag(FNav, 1);
   dvdnav_set_PGC_positioning_flag(FNav, 1);
@@ -202,8 +203,40 @@ bool TDvdNavigator::OpenDisc() {
   std::memcpy(&FDiscId, hash.constData(), sizeof(FDiscId));
   FFormat = titleSetFormat(FDiscPath);
   for (auto& pin : FPins) pin->SetFormat(FFormat);
-  FTimeCodeFlags = FFormat.frameTime == 400000 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+  FTimeCodeFlags = timeCodeFlagsOf(FFormat);
+  TDvdFacts facts;
+  facts.discId = FDiscId;
+  facts.format = FFormat;
+  ReadDiscFacts(FNav, facts);
+  ReadPlaceFacts(FNav, facts);
+  std::lock_guard f(FFactsLock);
+  FFacts = std::move(facts);
   return true;
+}
+
+TDvdFacts TDvdNavigator::Facts() const {
+  std::lock_guard f(FFactsLock);
+  return FFacts;
+}
+
+// Read outside the facts' lock: a new title's length is read from the disc.
+void TDvdNavigator::PublishPlace() {
+  if (!FNav) return;
+  TDvdFacts facts = Facts();
+  ReadPlaceFacts(FNav, facts);
+  std::lock_guard f(FFactsLock);
+  FFacts = std::move(facts);
+}
+
+void TDvdNavigator::FailDisc() {
+  FEnded = true;
+  FFailed = true;
+}
+
+void TDvdNavigator::ReportFailure() {
+  qCWarning(lcDvdNavigator).noquote() << "the commands of" << FDiscPath << "run on without playing anything: the disc stops";
+  Notify(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+  EndStreams();
 }
 
 HRESULT TDvdNavigator::SetDVDDirectory(LPCWSTR pszwPath) {
@@ -264,6 +297,8 @@ HRESULT TDvdNavigator::Stop() {
     if (FNav) {
       dvdnav_close(FNav);
       FNav = nullptr;
+      std::lock_guard f(FFactsLock);
+      FFacts = TDvdFacts();
     }
   }
   return hr;
@@ -273,9 +308,14 @@ HRESULT TDvdNavigator::Jump(const std::function<bool(dvdnav_s*)>& change) {
   std::lock_guard n(FNavLock);
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
   FSoughtTime = -1;
+  if (TryDisc(FNav, change, false) == TDvdTrial::Fails) {
+    FailDisc();
+    return E_FAIL;
+  }
   if (change(FNav)) {
     FJumped = true;
     FEnded = false;
+    PublishPlace();
     return S_OK;
   }
   // The disc's machine runs only once blocks are read, and stops at the end: the change waits
@@ -354,10 +394,33 @@ void TDvdNavigator::EndStreams() {
   for (auto& pin : FPins) pin->QueueEndOfStream();
 }
 
+bool TDvdNavigator::NextEvent(BYTE* buffer, int& event, int& length) {
+  // The machine's first run (the disc's first-play commands) is tried on a copy first.
+  if (FNav && !FStarted && TryDisc(FNav, nullptr, false) == TDvdTrial::Fails) return false;
+  if (!FNav || dvdnav_get_next_block(FNav, buffer, &event, &length) != DVDNAV_STATUS_OK) {
+    event = DVDNAV_STOP;
+    return true;
+  }
+  FStarted = true;
+  if (FPending) {
+    const std::function<bool(dvdnav_s*)> change = std::move(FPending);
+    FPending = nullptr;
+    if (TryDisc(FNav, change, false) == TDvdTrial::Fails) return false;
+    if (change(FNav)) FJumped = true;
+  }
+  // Once the cell's last unit is read, the machine runs the commands that follow the cell.
+  return event != DVDNAV_NAV_PACKET || !lastUnitOfCell(FNav) || TryDisc(FNav, nullptr, true) == TDvdTrial::Plays;
+}
+
 void TDvdNavigator::StreamLoop() {
   BYTE buffer[kPack];
   bool ended = false;
+  TNoCellRow row;
   while (!FStopThread) {
+    if (FFailed.exchange(false)) {
+      ReportFailure();
+      ended = true;
+    }
     if (FJumped.exchange(false)) {
       // A place taken before anything went downstream (a saved place restored) needs no flush.
       if (FDelivered)
@@ -393,14 +456,12 @@ void TDvdNavigator::StreamLoop() {
     BYTE palette[16][4] = {};
     {
       std::lock_guard n(FNavLock);
-      if (!FNav || dvdnav_get_next_block(FNav, buffer, &event, &length) != DVDNAV_STATUS_OK) {
-        event = DVDNAV_STOP;
-      } else {
-        FStarted = true;
-        if (FPending) {
-          if (FPending(FNav)) FJumped = true;
-          FPending = nullptr;
-        }
+      const bool going = NextEvent(buffer, event, length);
+      if (event == DVDNAV_STILL_FRAME) still = reinterpret_cast<dvdnav_still_event_t*>(buffer)->length;
+      // Events without a cell that come back from the library are counted too.
+      if (!going || !row.Note(event, still)) {
+        FailDisc();
+        continue;
       }
       switch (event) {
         case DVDNAV_NAV_PACKET:
@@ -409,7 +470,6 @@ void TDvdNavigator::StreamLoop() {
           }
           break;
         case DVDNAV_STILL_FRAME:
-          still = reinterpret_cast<dvdnav_still_event_t*>(buffer)->length;
           if (still < 0xFF) dvdnav_still_skip(FNav);
           break;
         case DVDNAV_WAIT: dvdnav_wait_skip(FNav); break;
@@ -435,6 +495,8 @@ void TDvdNavigator::StreamLoop() {
         default: break;
       }
       if (event == DVDNAV_STOP) FEnded = true;
+      // The window's queries see the new place before the events that tell of it.
+      if (event != DVDNAV_BLOCK_OK) PublishPlace();
       if (FNav && event != DVDNAV_BLOCK_OK && event != DVDNAV_STOP) {
         const int domain = domainOf(FNav);
         if (domain != FLastDomain) {
@@ -524,19 +586,28 @@ HRESULT TDvdNavigator::SubpictureStreamChange(ULONG stream, BOOL display) {
   return SelectSubpictureStream(stream, 0, nullptr);
 }
 
-// Moving the highlight changes no place on the disc: nothing is flushed.
+// Moving the highlight changes no place on the disc: nothing is flushed. A button that acts once
+// it is selected runs the disc's commands, so the move is tried on a copy first.
 HRESULT TDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction) {
   std::lock_guard n(FNavLock);
-  pci_t* pci = FNav ? dvdnav_get_current_nav_pci(FNav) : nullptr;
-  if (!pci) return VFW_E_DVD_NO_BUTTON;
-  dvdnav_status_t moved = DVDNAV_STATUS_ERR;
-  switch (direction) {
-    case DVD_Relative_Upper: moved = dvdnav_upper_button_select(FNav, pci); break;
-    case DVD_Relative_Lower: moved = dvdnav_lower_button_select(FNav, pci); break;
-    case DVD_Relative_Left: moved = dvdnav_left_button_select(FNav, pci); break;
-    case DVD_Relative_Right: moved = dvdnav_right_button_select(FNav, pci); break;
+  if (!FNav || !dvdnav_get_current_nav_pci(FNav)) return VFW_E_DVD_NO_BUTTON;
+  const auto select = [direction](dvdnav_s* n) {
+    pci_t* pci = dvdnav_get_current_nav_pci(n);
+    switch (direction) {
+      case DVD_Relative_Upper: return dvdnav_upper_button_select(n, pci) == DVDNAV_STATUS_OK;
+      case DVD_Relative_Lower: return dvdnav_lower_button_select(n, pci) == DVDNAV_STATUS_OK;
+      case DVD_Relative_Left: return dvdnav_left_button_select(n, pci) == DVDNAV_STATUS_OK;
+      case DVD_Relative_Right: return dvdnav_right_button_select(n, pci) == DVDNAV_STATUS_OK;
+    }
+    return false;
+  };
+  if (TryDisc(FNav, select, false) == TDvdTrial::Fails) {
+    FailDisc();
+    return E_FAIL;
   }
-  return moved == DVDNAV_STATUS_OK ? S_OK : VFW_E_DVD_NO_BUTTON;
+  const bool moved = select(FNav);
+  PublishPlace();
+  return moved ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
 
 HRESULT TDvdNavigator::ActivateButton() {
@@ -556,7 +627,9 @@ HRESULT TDvdNavigator::ActivateAtPosition(POINT point) {
 HRESULT TDvdNavigator::SelectAtPosition(POINT point) {
   std::lock_guard n(FNavLock);
   pci_t* pci = FNav ? dvdnav_get_current_nav_pci(FNav) : nullptr;
-  return pci && dvdnav_mouse_select(FNav, pci, point.x, point.y) == DVDNAV_STATUS_OK ? S_OK : VFW_E_DVD_NO_BUTTON;
+  const bool selected = pci && dvdnav_mouse_select(FNav, pci, point.x, point.y) == DVDNAV_STATUS_OK;
+  PublishPlace();
+  return selected ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
 
 bool TDvdNavigator::HasPlace(const TDvdPlace& place) {
@@ -630,7 +703,9 @@ HRESULT TDvdNavigator::SelectSubpictureStream(ULONG stream, DWORD, IDvdCmd** cmd
 HRESULT TDvdNavigator::SelectAngle(ULONG angle, DWORD, IDvdCmd** cmd) {
   std::lock_guard n(FNavLock);
   if (!FNav) return handOutCommand(VFW_E_DVD_GRAPHNOTREADY, cmd);
-  return handOutCommand(dvdnav_angle_change(FNav, int32_t(angle)) == DVDNAV_STATUS_OK ? S_OK : E_INVALIDARG, cmd);
+  const bool changed = dvdnav_angle_change(FNav, int32_t(angle)) == DVDNAV_STATUS_OK;
+  PublishPlace();
+  return handOutCommand(changed ? S_OK : E_INVALIDARG, cmd);
 }
 
 HRESULT TDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD, IDvdCmd** cmd) {
@@ -648,54 +723,48 @@ HRESULT TDvdNavigator::GetDVDDirectory(LPWSTR pszwPath, ULONG cbMaxSize, ULONG* 
   return S_OK;
 }
 
+// The queries answer from the facts last published: none waits for the disc's machine.
 HRESULT TDvdNavigator::GetCurrentButton(ULONG* buttonsAvailable, ULONG* currentButton) {
   if (!buttonsAvailable || !currentButton) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  pci_t* pci = FNav ? dvdnav_get_current_nav_pci(FNav) : nullptr;
-  int32_t button = 0;
-  if (!pci || dvdnav_get_current_highlight(FNav, &button) != DVDNAV_STATUS_OK) return VFW_E_DVD_INVALIDDOMAIN;
-  *buttonsAvailable = pci->hli.hl_gi.btn_ns;
-  // libdvdnav keeps a highlight of 1 where there are no buttons (a title): no button is current.
-  *currentButton = pci->hli.hl_gi.btn_ns > 0 ? ULONG(button) : 0;
+  const TDvdFacts facts = Facts();
+  if (!facts.open || !facts.buttons) return VFW_E_DVD_INVALIDDOMAIN;
+  *buttonsAvailable = (*facts.buttons)[0];
+  *currentButton = (*facts.buttons)[1];
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) {
   if (!streamsAvailable || !currentStream || !disabled) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
-  ULONG count = 0;
-  while (count < 32 && dvdnav_spu_stream_to_lang(FNav, std::uint8_t(count)) != 0xFFFF) ++count;
-  *streamsAvailable = count;
-  *currentStream = ULONG(FSubpictureStream);
+  const TDvdFacts facts = Facts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  *streamsAvailable = facts.subpictureStreams;
+  *currentStream = ULONG(FSubpictureStream.load());
   *disabled = FSubpictureOn ? FALSE : TRUE;
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetState(IDvdState** state) {
   if (!state) return E_POINTER;
+  const TDvdFacts facts = Facts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  // The place of the picture last shown, which stays known after the title ended.
+  int title = FLastTitle, part = FLastChapter;
+  if (title < 1 && facts.placed && facts.title >= 1) title = facts.title, part = facts.part;
+  const bool titled = title >= 1;
+  // Before the disc's machine has run, the state names the disc and no place in it: the saved
+  // place of the disc can be found and restored before anything plays.
+  if (!titled && FStarted) return VFW_E_DVD_INVALIDDOMAIN;
   TDvdPlace p;
-  {
-    std::lock_guard n(FNavLock);
-    if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
-    // The place of the picture last shown, which stays known after the title ended.
-    int32_t title = FLastTitle, part = FLastChapter;
-    const bool titled = title >= 1 || (dvdnav_current_title_info(FNav, &title, &part) == DVDNAV_STATUS_OK && title >= 1);
-    // Before the disc's machine has run, the state names the disc and no place in it: the saved
-    // place of the disc can be found and restored before anything plays.
-    if (!titled && FStarted) return VFW_E_DVD_INVALIDDOMAIN;
-    p.discId = FDiscId;
-    p.title = titled ? title : 0;
-    p.chapter = titled ? std::max<int32_t>(part, 1) : 0;
-    const std::int64_t shown = FShownTime;
-    // Without a picture timed by the clock, the last packet read: once the title has ended the
-    // library's own time is no place in it. A place sought and not read yet is that place.
-    const std::int64_t last = FLastPacketTime;
-    std::int64_t read = last >= 0 ? last : dvdnav_get_current_time(FNav);
-    if (FSoughtTime >= 0 && (FJumped || last < 0)) read = FSoughtTime;
-    else if (shown >= 0) read = shown;
-    p.time = titled ? std::uint64_t(std::max<std::int64_t>(read, 0)) : 0;
-  }
+  p.discId = facts.discId;
+  p.title = titled ? title : 0;
+  p.chapter = titled ? std::max(part, 1) : 0;
+  // Without a picture timed by the clock, the last packet read: once the title has ended the
+  // library's own time is no place in it. A place sought and not read yet is that place.
+  const std::int64_t shown = FShownTime, last = FLastPacketTime, sought = FSoughtTime;
+  std::int64_t read = last >= 0 ? last : facts.time;
+  if (sought >= 0 && (FJumped || last < 0)) read = sought;
+  else if (shown >= 0) read = shown;
+  p.time = titled ? std::uint64_t(std::max<std::int64_t>(read, 0)) : 0;
   p.audio = FAudioStream;
   p.subpicture = FSubpictureStream;
   p.subpictureOn = FSubpictureOn;
@@ -708,98 +777,88 @@ HRESULT TDvdNavigator::GetState(IDvdState** state) {
 
 HRESULT TDvdNavigator::GetCurrentAudio(ULONG* streamsAvailable, ULONG* currentStream) {
   if (!streamsAvailable || !currentStream) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
-  ULONG count = 0;
-  while (count < 8 && dvdnav_audio_stream_format(FNav, std::uint8_t(count)) != 0xFFFF) ++count;
-  *streamsAvailable = count;
-  *currentStream = ULONG(FAudioStream);
+  const TDvdFacts facts = Facts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  *streamsAvailable = facts.audioStreams;
+  *currentStream = ULONG(FAudioStream.load());
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetAudioAttributes(ULONG stream, DVD_AudioAttributes* attributes) {
   if (!attributes) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  audio_attr_t a{};
-  if (!FNav || stream > 7 || dvdnav_get_audio_attr(FNav, std::uint8_t(stream), &a) != DVDNAV_STATUS_OK) return E_INVALIDARG;
-  static const int formats[] = {0, 8, 1, 3, 5, 8, 6, 7};
-  *attributes = DVD_AudioAttributes{};
-  attributes->AudioFormat = formats[a.audio_format & 7];
-  attributes->bNumberOfChannels = BYTE(a.channels + 1);
-  attributes->LanguageExtension = a.code_extension;
-  attributes->dwFrequency = a.sample_frequency == 1 ? 96000 : 48000;
-  attributes->bQuantization = BYTE(16 + 4 * a.quantization);
+  const TDvdFacts facts = Facts();
+  if (!facts.open || stream > 7 || !facts.audio[stream]) return E_INVALIDARG;
+  *attributes = *facts.audio[stream];
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetCurrentAngle(ULONG* anglesAvailable, ULONG* currentAngle) {
   if (!anglesAvailable || !currentAngle) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  int32_t current = 1, count = 1;
-  if (!FNav || dvdnav_get_angle_info(FNav, &current, &count) != DVDNAV_STATUS_OK) return VFW_E_DVD_INVALIDDOMAIN;
-  *anglesAvailable = ULONG(count);
-  *currentAngle = ULONG(current);
+  const TDvdFacts facts = Facts();
+  if (!facts.open || !facts.angles) return VFW_E_DVD_INVALIDDOMAIN;
+  *anglesAvailable = (*facts.angles)[0];
+  *currentAngle = (*facts.angles)[1];
   return S_OK;
+}
+
+// Before the disc plays, asking for its titles opens it.
+TDvdFacts TDvdNavigator::OpenedFacts() {
+  TDvdFacts facts = Facts();
+  if (facts.open) return facts;
+  std::lock_guard n(FNavLock);
+  return FNav || OpenDisc() ? Facts() : facts;
 }
 
 HRESULT TDvdNavigator::GetNumberOfTitles(ULONG* titles) {
   if (!titles) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  int32_t count = 0;
-  if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
-  if (dvdnav_get_number_of_titles(FNav, &count) != DVDNAV_STATUS_OK) return E_FAIL;
-  *titles = ULONG(count);
+  const TDvdFacts facts = OpenedFacts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  if (!facts.titlesKnown) return E_FAIL;
+  *titles = ULONG(facts.chapters.size());
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetNumberOfChapters(ULONG title, ULONG* chapters) {
   if (!chapters) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  int32_t count = 0;
-  if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
-  if (dvdnav_get_number_of_parts(FNav, int32_t(title), &count) != DVDNAV_STATUS_OK) return E_INVALIDARG;
-  *chapters = ULONG(count);
+  const TDvdFacts facts = OpenedFacts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  if (title < 1 || title > facts.chapters.size() || facts.chapters[title - 1] < 0) return E_INVALIDARG;
+  *chapters = ULONG(facts.chapters[title - 1]);
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetAudioLanguage(ULONG stream, LCID* language) {
   if (!language) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  if (!FNav || stream > 7) return E_INVALIDARG;
-  *language = lcidOf(dvdnav_audio_stream_to_lang(FNav, std::uint8_t(stream)));
+  const TDvdFacts facts = Facts();
+  if (!facts.open || stream > 7) return E_INVALIDARG;
+  *language = facts.audioLanguages[stream];
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetSubpictureLanguage(ULONG stream, LCID* language) {
   if (!language) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  if (!FNav || stream > 31) return E_INVALIDARG;
-  *language = lcidOf(dvdnav_spu_stream_to_lang(FNav, std::uint8_t(stream)));
+  const TDvdFacts facts = Facts();
+  if (!facts.open || stream > 31) return E_INVALIDARG;
+  *language = facts.subpictureLanguages[stream];
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetSubpictureAttributes(ULONG stream, DVD_SubpictureAttributes* attributes) {
   if (!attributes) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  subp_attr_t a{};
-  if (!FNav || stream > 31 || dvdnav_get_spu_attr(FNav, std::uint8_t(stream), &a) != DVDNAV_STATUS_OK) return E_INVALIDARG;
-  attributes->LanguageExtension = a.code_extension;
+  const TDvdFacts facts = Facts();
+  if (!facts.open || stream > 31 || !facts.subpictures[stream]) return E_INVALIDARG;
+  attributes->LanguageExtension = facts.subpictures[stream]->LanguageExtension;
   return S_OK;
 }
 
 HRESULT TDvdNavigator::GetTotalTitleTime(DVD_HMSF_TIMECODE* totalTime, ULONG* timeCodeFlags) {
   if (!totalTime) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  int32_t title = 0, part = 0;
-  if (!FNav || dvdnav_current_title_info(FNav, &title, &part) != DVDNAV_STATUS_OK || title < 1) return VFW_E_DVD_INVALIDDOMAIN;
-  std::uint64_t* times = nullptr;
-  std::uint64_t duration = 0;
-  dvdnav_describe_title_chapters(FNav, title, &times, &duration);
-  std::free(times);
-  const std::uint64_t seconds = duration / 90000;
+  const TDvdFacts facts = Facts();
+  if (!facts.open || !facts.placed || facts.title < 1) return VFW_E_DVD_INVALIDDOMAIN;
+  const std::uint64_t seconds = facts.lengthTitle == facts.title ? facts.titleLength / 90000 : 0;
   *totalTime = DVD_HMSF_TIMECODE{};
   totalTime->bHours = BYTE(seconds / 3600), totalTime->bMinutes = BYTE(seconds / 60 % 60), totalTime->bSeconds = BYTE(seconds % 60);
-  if (timeCodeFlags) *timeCodeFlags = FTimeCodeFlags;
+  if (timeCodeFlags) *timeCodeFlags = timeCodeFlagsOf(facts.format);
   return S_OK;
 }
 
@@ -815,21 +874,19 @@ HRESULT TDvdNavigator::GetTotalTitleTime(ULONG* bcdTotalTime) {
 
 HRESULT TDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) {
   if (!attributes) return E_POINTER;
-  std::lock_guard n(FNavLock);
-  if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
-  const TDvdStreamFormat& f = FFormat;
+  const TDvdFacts facts = Facts();
+  if (!facts.open) return VFW_E_DVD_GRAPHNOTREADY;
+  const TDvdStreamFormat& f = facts.format;
   *attributes = DVD_VideoAttributes{};
-  const bool wide = dvdnav_get_video_aspect(FNav) == 3;
-  attributes->ulAspectX = wide ? 16 : ULONG(f.aspectX);
-  attributes->ulAspectY = wide ? 9 : ULONG(f.aspectY);
+  attributes->ulAspectX = facts.wide ? 16 : ULONG(f.aspectX);
+  attributes->ulAspectY = facts.wide ? 9 : ULONG(f.aspectY);
   attributes->ulFrameRate = f.frameTime == 400000 ? 25 : 30;
   attributes->ulSourceResolutionX = ULONG(f.width);
   attributes->ulSourceResolutionY = ULONG(f.height);
   return S_OK;
 }
-
 HRESULT TDvdNavigator::SelectDefaultMenuLanguage(LCID language) {
-  const char* iso = isoOf(language);
+  const char* iso = LanguageOfLcid(language);
   std::lock_guard n(FNavLock);
   if (!iso) return E_INVALIDARG;
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
@@ -837,7 +894,7 @@ HRESULT TDvdNavigator::SelectDefaultMenuLanguage(LCID language) {
 }
 
 HRESULT TDvdNavigator::SelectDefaultAudioLanguage(LCID language, int) {
-  const char* iso = isoOf(language);
+  const char* iso = LanguageOfLcid(language);
   std::lock_guard n(FNavLock);
   if (!iso) return E_INVALIDARG;
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
@@ -845,7 +902,7 @@ HRESULT TDvdNavigator::SelectDefaultAudioLanguage(LCID language, int) {
 }
 
 HRESULT TDvdNavigator::SelectDefaultSubpictureLanguage(LCID language, int) {
-  const char* iso = isoOf(language);
+  const char* iso = LanguageOfLcid(language);
   std::lock_guard n(FNavLock);
   if (!iso) return E_INVALIDARG;
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;

@@ -3,7 +3,8 @@
 // through libdvdnav, its menus, titles and chapters included, and hands the packs of the video,
 // the chosen audio stream and the sub-pictures to three pins. It answers both generations of
 // the control and information interfaces and reports its domains, titles, chapters and the
-// title time as EC_DVD events.
+// title time as EC_DVD events. A disc whose commands would run on without reading a cell stops
+// with EC_DVD_ERROR (DVD_ERROR_Unexpected) instead.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <thread>
 #include "platform/dshow/BCBaseFilter.h"
 #include "platform/dshow/DvdInterfaces.h"
+#include "platform/dshow/dvd/DvdFacts.h"
 #include "platform/dshow/dvd/DvdNavigatorPins.h"
 #include "platform/dshow/dvd/DvdState.h"
 
@@ -95,11 +97,23 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
 
  private:
   bool OpenDisc();  // FNavLock held
+  // The information interfaces' answers as last published, and their update from the disc's
+  // place (FNavLock held).
+  TDvdFacts Facts() const;
+  TDvdFacts OpenedFacts();
+  void PublishPlace();
+  // The disc's machine would loop or fail: the disc stops (FNavLock held); the streaming thread
+  // ends the streams and reports it.
+  void FailDisc();
+  void ReportFailure();
   // Whether the disc has the saved place's title and chapter, and its time within the title.
   bool HasPlace(const TDvdPlace& place);  // FNavLock held, the disc open
-  // Runs a change of place on the disc under the navigator's lock, then has the streaming
-  // thread flush downstream and start a new segment.
+  // Runs a change of place on the disc under the navigator's lock, once a trial on a copy has
+  // shown the disc's machine gets to a cell; then has the streaming thread flush downstream and
+  // start a new segment.
   HRESULT Jump(const std::function<bool(dvdlib::dvdnav_s*)>& change);
+  // The machine's next event (FNavLock held); false when a trial shows it would loop.
+  bool NextEvent(BYTE* buffer, int& event, int& length);
   void StreamLoop();
   void RoutePack(const BYTE* pack, int length);
   // A sub-picture property (palette, highlight, shown or not) set on the decoder behind the
@@ -119,27 +133,31 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   std::atomic<bool> FStopThread{false};
   std::atomic<bool> FJumped{false};  // the place changed: flush and new segment
   bool FDelivered = false;            // the streaming thread's: something went downstream since the last flush
-  // Under FNavLock: blocks were read since the disc opened; the title ended; a change of place
-  // that waits for the machine to run.
-  bool FStarted = false, FEnded = false;
+  // Written under FNavLock: blocks were read since the disc opened; the title ended; a change of
+  // place that waits for the machine to run.
+  std::atomic<bool> FStarted{false};
+  bool FEnded = false;
   std::function<bool(dvdlib::dvdnav_s*)> FPending;
+  std::atomic<bool> FFailed{false};  // the machine would loop: the streaming thread stops the disc
   bool FHmsfEvents = false, FResetOnStop = true;
-  int FAudioStream = 0, FSubpictureStream = 0;
+  std::atomic<int> FAudioStream{0}, FSubpictureStream{0};
   // Set by the window's thread, read by the streaming thread.
   std::atomic<bool> FSubpictureOn{false};
   // Title time = packet time + FTimeOffset (90 kHz); times handed out count from FSegmentBase.
   std::int64_t FTimeOffset = 0, FSegmentBase = -1;
   REFERENCE_TIME FStreamOffset = 0;  // the stream time the segment's first packet plays at
-  int FLastTitle = -1, FLastChapter = -1;
+  std::atomic<int> FLastTitle{-1}, FLastChapter{-1};
   std::atomic<int> FLastDomain{0};
   std::int64_t FLastSecond = -1;
   std::atomic<std::int64_t> FShownTime{-1};  // title time of the picture on screen (90 kHz)
   // Title time of the last timed packet read (90 kHz); read by the window's thread too.
   std::atomic<std::int64_t> FLastPacketTime{-1};
-  std::int64_t FSoughtTime = -1;      // under FNavLock: the title time the last change of place sought
+  std::atomic<std::int64_t> FSoughtTime{-1};  // the title time the last change of place sought
   ULONGLONG FDiscId = 0;
   ULONG FTimeCodeFlags = 1;
   TDvdStreamFormat FFormat;  // the first title set's, read when the disc opened
+  mutable std::mutex FFactsLock;
+  TDvdFacts FFacts;
 };
 
 // Makes the navigator known under CLSID_DVDNavigator.

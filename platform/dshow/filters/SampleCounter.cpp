@@ -37,13 +37,12 @@ HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
   return S_OK;
 }
 
-HRESULT TSampleCounterFilter::BeginFlush() {
-  if (FFlushHook) FFlushHook();
-  {
+HRESULT TSampleCounterFilter::EndFlush() {
+  if (!FFlushHook || FFlushHook()) {
     std::lock_guard l(FStatsLock);
     FAfterFlush = true;
   }
-  return TBCTransInPlaceFilter::BeginFlush();
+  return TBCTransInPlaceFilter::EndFlush();
 }
 
 HRESULT TSampleCounterFilter::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {

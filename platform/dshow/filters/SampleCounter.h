@@ -12,7 +12,7 @@ struct TSampleStats {
   REFERENCE_TIME firstStart = -1;  // -1: no sample had a time
   REFERENCE_TIME lastStart = -1;
   std::int64_t bytes = 0;  // of every sample
-  // Segment start plus stamp of the first timed sample after the last flush; -1: no flush yet.
+  // Segment start plus stamp of the first timed sample after the last flush ended; -1: no flush yet.
   REFERENCE_TIME seekStart = -1;
 };
 
@@ -28,9 +28,13 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   // connection's from then on).
   using TSampleHook = std::function<void(IMediaSample*, const AM_MEDIA_TYPE&)>;
   void SetSampleHook(TSampleHook hook) { FHook = std::move(hook); }
-  // Called when a flush begins.
-  void SetFlushHook(std::function<void()> hook) { FFlushHook = std::move(hook); }
-  HRESULT BeginFlush() override;
+  // Called when a flush ends (a sample that raced its start is still one from before it). True:
+  // the flush ended what came before, and the next timed sample is the first after it (seekStart);
+  // false: a flush that only passed, such as a filter's own for a new format. Without a hook every
+  // flush counts.
+  using TFlushHook = std::function<bool()>;
+  void SetFlushHook(TFlushHook hook) { FFlushHook = std::move(hook); }
+  HRESULT EndFlush() override;
   HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
 
  private:
@@ -39,7 +43,7 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   std::mutex FStatsLock;
   TSampleStats FStats;
   TSampleHook FHook;
-  std::function<void()> FFlushHook;
+  TFlushHook FFlushHook;
   TBCMediaType FHookType;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/FilterGraph.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 // Deep enough for source, splitter, parser, decoder, converter and renderer.
@@ -211,7 +212,7 @@ HRESULT TFilterGraph::AddSourceFilter(LPCWSTR lpcwstrFileName, LPCWSTR lpcwstrFi
   *ppFilter = nullptr;
   const QString file = WCharsToString(lpcwstrFileName);
   const bool url = file.contains(QStringLiteral("://"));
-  if (!url && !QFileInfo(file).isFile()) return VFW_E_NOT_FOUND;
+  if (!url && !FileFacts(file).IsFile) return VFW_E_NOT_FOUND;
   // A source registered for the extension ("Media Type\Extensions\.ext", "Source Filter"),
   // else the file reader for local files and the URL reader for the rest.
   CLSID source = url ? CLSID_URLReader : CLSID_AsyncReader;

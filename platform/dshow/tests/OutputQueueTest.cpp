@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include "TestFilters.h"
@@ -83,6 +85,15 @@ class RecordingInput final : public IPin, public IMemInputPin {
     cv.notify_all();
   }
   bool WaitForEvents(std::size_t n) { return WaitFor(m, cv, [&] { return events.size() >= n; }); }
+  // A bounded wait for what must not happen: true when it happened.
+  bool EventCameWithin(const std::string& e, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> l(m);
+    return cv.wait_for(l, bound, [&] { return std::find(events.begin(), events.end(), e) != events.end(); });
+  }
+  void SetAnswer(HRESULT hr) {
+    std::lock_guard<std::mutex> g(m);
+    answer = hr;
+  }
   bool WaitInReceive() { return WaitFor(m, cv, [&] { return inReceive; }); }
   std::vector<std::string> Events() {
     std::lock_guard<std::mutex> g(m);
@@ -219,4 +230,36 @@ TEST_F(QueueFixture, FlushAndDestructionDropWaitingSamples) {
   EXPECT_EQ(outstanding(), 0);
   auto ev = pin.Events();
   EXPECT_EQ(std::count(ev.begin(), ev.end(), "sample 1"), 0);  // dropped by the flush
+}
+
+// The worker has taken the last sample and is inside Receive when the flush begins (or the queue
+// is reset): the flush ends downstream only after that sample, and the answer the sample gets
+// (a flushing or stopped pin refuses it) does not outlast the flush or the reset.
+TEST_F(QueueFixture, ASampleOnItsWayIsThroughBeforeTheFlushOrResetEnds) {
+  for (const bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flush" : "reset");
+    HRESULT hr = S_OK;
+    RecordingInput input;
+    TBCOutputQueue q(&input, &hr, false, true, 1, false, 10, 0, false);
+    input.SetOpen(false);
+    EXPECT_EQ(deliver(q, 7), S_OK);
+    ASSERT_TRUE(input.WaitInReceive());
+    ASSERT_EQ(q.GetCount(), 0);
+    input.SetAnswer(flush ? S_FALSE : VFW_E_WRONG_STATE);
+    if (flush) q.BeginFlush();
+    std::thread ender([&] {
+      if (flush) q.EndFlush();
+      else q.Reset();
+      input.log("ended");
+    });
+    // Ended too early, the end arrives while the sample is still inside Receive.
+    EXPECT_FALSE(input.EventCameWithin("ended", std::chrono::milliseconds(200)));
+    input.SetOpen(true);
+    ender.join();
+    std::vector<std::string> want{"sample 7", "ended"};
+    if (flush) want = {"begin-flush", "sample 7", "end-flush", "ended"};
+    EXPECT_EQ(input.Events(), want);
+    input.SetAnswer(S_OK);
+    EXPECT_EQ(deliver(q, 8), S_OK) << "the old answer stuck";
+  }
 }

@@ -11,6 +11,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/Direct3D9.h"
 #include "platform/gfx/tests/SurfacePixels.h"
+#include "platform/gfx/tests/TextureScene.h"
 #include "tests/support/TestChildProcess.h"
 
 namespace {
@@ -58,23 +59,8 @@ QByteArray Packed(IDirect3DSurface9* s, const TFormat& f) {
   return out;
 }
 
-struct TScene {
-  ComPtr<IDirect3D9> d3d;
-  ComPtr<IDirect3DDevice9> dev;
-  ComPtr<IDirect3DTexture9> texture;
-  ComPtr<IDirect3DSurface9> level, back;
-  void Make() {
-    d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-    ASSERT_TRUE(d3d);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 128, pp.BackBufferHeight = 96;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, dev.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                 texture.ReleaseAndGetAddressOf(), nullptr),
-              S_OK);
-    ASSERT_EQ(texture->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.ReleaseAndGetAddressOf()), S_OK);
-  }
+struct TScene : TTextureScene {
+  void Make() { MakeScene(W, H, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, 128, 96); }
   // The texture drawn opaque and bilinear into the back buffer's DW x DH pixels at (x, y).
   void Draw(float x = 0, float y = 0) {
     dev->SetRenderTarget(0, back.Get());

@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include "platform/gfx/TextOutlines.h"
+#include "platform/gfx/tests/PathFigures.h"
 
 namespace {
 
@@ -49,6 +51,31 @@ TEST(TextOutlines, AreWhatAddTextGives) {
       }
 }
 
+// Right-to-left and mixed lines (Arabic in its joined forms, Hebrew, either beside Latin, digits
+// and brackets inside a right-to-left line, a blank at its end) are drawn in Unicode's visual
+// order, word beside word, as Qt's own addText lays them out, at a caption's path size too,
+// and in a font that has no Arabic or Hebrew of its own.
+TEST(TextOutlines, RightToLeftAndMixedTextInVisualOrder) {
+  int argc = 0;
+  if (!QGuiApplication::instance()) new QGuiApplication(argc, nullptr);
+  for (const char* family : {"DejaVu Sans", "NanumGothic"})
+    for (int size : {20, 56 * 64}) {
+      QFont font{QString::fromLatin1(family)};
+      font.setPixelSize(size);
+      font.setKerning(true);
+      font.setHintingPreference(QFont::PreferNoHinting);
+      for (const QString& text : {QStringLiteral("مرحبا بالعالم"), QStringLiteral("שלום עולם יפה"),
+                                  QStringLiteral("Hello مرحبا world"), QStringLiteral("abc שלום עולם def"),
+                                  QStringLiteral("שלום (עולם) 2024 יפה!"), QStringLiteral("مرحبا ")}) {
+        SCOPED_TRACE((QString::fromLatin1(family) + u' ' + QString::number(size) + u' ' + text).toStdString());
+        QPainterPath want;
+        want.addText(3.5, 17, font, text);
+        QPainterPath got;
+        AddTextOutline(got, 3.5, 17, font, text);
+        ExpectSameFigures(got, want);
+      }
+    }
+}
 
 // Scripts that no installed font covers (Devanagari, Thaana, Tamil, Khmer, beside Latin) come
 // back from the shaper as a run of missing-glyph boxes: their outline is hollow boxes where Qt

@@ -14,6 +14,7 @@
 #include "platform/gfx/Direct3D9Impl.h"
 #include "platform/gfx/YuvRows.h"
 #include "platform/gfx/tests/SurfacePixels.h"
+#include "platform/gfx/tests/TextureScene.h"
 
 namespace {
 
@@ -70,22 +71,11 @@ int WorstChannel(const std::vector<std::uint32_t>& a, const std::vector<std::uin
   return worst;
 }
 
-struct TScene {
-  ComPtr<IDirect3D9> d3d;
-  ComPtr<IDirect3DDevice9> dev;
-  ComPtr<IDirect3DTexture9> texture;
-  ComPtr<IDirect3DSurface9> level, back, yuv;
+struct TScene : TTextureScene {
+  ComPtr<IDirect3DSurface9> yuv;
   void Make(D3DFORMAT source) {
-    d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-    ASSERT_TRUE(d3d);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = BW, pp.BackBufferHeight = BH;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, dev.ReleaseAndGetAddressOf()), S_OK);
     const D3DFORMAT kind = source == D3DFMT_A8R8G8B8 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, kind, D3DPOOL_DEFAULT, texture.ReleaseAndGetAddressOf(), nullptr),
-              S_OK);
-    ASSERT_EQ(texture->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(MakeScene(W, H, kind, D3DUSAGE_RENDERTARGET, BW, BH));
     if (source == D3DFMT_A8R8G8B8) {
       Fill(level.Get(), source);
       return;

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/win32/registry/RegistryApi.h"
+#include "platform/win32/registry/RegistryInMemory.h"
 #include "platform/win32/registry/RegistryStore.h"
 
 namespace {
@@ -56,7 +57,9 @@ QString moveAside(const QString& path) {
 
 int RegistryBusyTimeoutMs() { return busyTimeoutMs.load(std::memory_order_relaxed); }
 
-TRegistryCheck CheckRegistryDatabase(int waitMs) {
+namespace {
+// The verdict on the file as it lies there: Ok also when there is none yet.
+TRegistryCheck checkFile(int waitMs) {
   TRegistryCheck check;
   check.path = RegistryDatabasePath();
   if (!QFileInfo::exists(check.path)) return check;  // a first start makes it
@@ -86,5 +89,18 @@ TRegistryCheck CheckRegistryDatabase(int waitMs) {
   zuvreg::TRegistryStore::ForgetConnections();
   check.movedTo = moveAside(check.path);
   check.health = check.movedTo.isEmpty() ? TRegistryHealth::Unusable : TRegistryHealth::Replaced;
+  return check;
+}
+}  // namespace
+
+TRegistryCheck CheckRegistryDatabase(int waitMs) {
+  TRegistryCheck check = checkFile(waitMs);
+  if (check.health == TRegistryHealth::Unusable || check.health == TRegistryHealth::Locked) {
+    zuvreg::HoldInMemory(check.path, check.detail, true);
+  } else if (check.health == TRegistryHealth::Ok) {
+    // Opening makes the database on a first start, and finds a folder that cannot hold one.
+    zuvreg::TRegistryStore::ForThread(check.path);
+    if (zuvreg::HeldInMemory(check.path, &check.detail)) check.health = TRegistryHealth::Unusable;
+  }
   return check;
 }

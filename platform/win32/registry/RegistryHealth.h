@@ -1,7 +1,8 @@
 #pragma once
-// The settings database's state at start-up: readable, held by another program, or damaged.
-// A damaged one is moved aside (never deleted) and a fresh one takes its place; one that stays
-// locked makes every later call of this process give up at once instead of waiting.
+// The settings database's state at start-up: readable, held by another program, damaged, or
+// unusable. A damaged one is moved aside (never deleted) and a fresh one takes its place; one that
+// stays locked or is unusable (or a folder where none can be made or written) leaves the settings
+// in memory until the process ends.
 #include <QString>
 
 enum class TRegistryHealth { Ok, Locked, Replaced, Unusable };

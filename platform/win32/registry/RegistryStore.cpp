@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/win32/registry/RegistryHealth.h"
+#include "platform/win32/registry/RegistryInMemory.h"
 
 namespace zuvreg {
 namespace {
@@ -78,6 +79,16 @@ DWORD Utf16Length(const QString& s) { return static_cast<DWORD>(s.size()); }
 // seen to have made; see changeStamp().
 std::atomic<std::uint64_t> writeGeneration{1};
 
+// Only this process waits on a memory database, and never for long.
+constexpr int kMemoryBusyTimeoutMs = 10000;
+
+// A failure that no retry or repair at start-up mends: the database goes to memory for the run.
+// Another program's lock passes, and a damaged file is moved aside at start-up.
+bool MayHoldInMemory(int rc) {
+  const int primary = rc & 0xFF;
+  return primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB;
+}
+
 }  // namespace
 
 QString FoldName(const QString& name) {
@@ -120,7 +131,8 @@ class TRegistryStore::Statement {
     return *this;
   }
   int step() {
-    const int rc = FStmt ? sqlite3_step(FStmt) : SQLITE_ERROR;
+    if (!FStmt) return SQLITE_ERROR;  // prepare() kept the reason
+    const int rc = sqlite3_step(FStmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) FStore.FLastError = rc;
     return rc;
   }
@@ -230,16 +242,33 @@ void TRegistryStore::close() {
 }
 
 bool TRegistryStore::open() {
-  QDir().mkpath(QFileInfo(FPath).absolutePath());
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(FPath.toUtf8().constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
+  if (!HeldInMemory(FPath)) {
+    QDir().mkpath(QFileInfo(FPath).absolutePath());
+    if (connect(FPath.toUtf8(), 0, RegistryBusyTimeoutMs())) {
+      if (SettleOnFile(FPath)) return true;
+      close();  // another thread found the file unusable meanwhile
+    } else if (!MayHoldInMemory(FLastError) || !HoldInMemory(FPath, FFailure, false)) {
+      return false;
+    }
   }
-  FDb = db;
-  const int busyTimeoutMs = RegistryBusyTimeoutMs();
+  FInMemory = true;
+  return connect(InMemoryUri(FPath), SQLITE_OPEN_URI, kMemoryBusyTimeoutMs);
+}
+
+bool TRegistryStore::connect(const QByteArray& name, int flags, int busyTimeoutMs) {
+  int rc = sqlite3_open_v2(name.constData(), &FDb,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | flags, nullptr);
+  // A file SQLite could only open for reading is as unusable as one it could not open.
+  if (rc == SQLITE_OK && sqlite3_db_readonly(FDb, "main") == 1) rc = SQLITE_READONLY;
+  if (rc == SQLITE_OK) rc = startSchema(busyTimeoutMs);
+  if (rc == SQLITE_OK) return true;
+  FLastError = rc;
+  FFailure = QString::fromUtf8(sqlite3_errstr(rc));
+  close();
+  return false;
+}
+
+int TRegistryStore::startSchema(int busyTimeoutMs) {
   sqlite3_busy_timeout(FDb, busyTimeoutMs);
   sqlite3_extended_result_codes(FDb, 1);
   // Turning a new file to WAL mode, or reading another process's half-made one, can report "busy"
@@ -247,13 +276,12 @@ bool TRegistryStore::open() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
   for (;;) {
     FLastError = SQLITE_OK;
-    if (initSchema()) return true;
+    if (initSchema()) return SQLITE_OK;
     const int error = FLastError & 0xFF;
     if ((error != SQLITE_BUSY && error != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  close();
-  return false;
+  return FLastError != SQLITE_OK ? FLastError : SQLITE_CANTOPEN;  // OK: the file refused WAL mode
 }
 
 bool TRegistryStore::exec(const char* sql) {
@@ -263,8 +291,8 @@ bool TRegistryStore::exec(const char* sql) {
 }
 
 bool TRegistryStore::initSchema() {
-  // journal_mode is persistent in the file; setting it again is cheap.
-  {
+  // journal_mode is persistent in the file; setting it again is cheap. A memory database has none.
+  if (!FInMemory) {
     Statement wal(*this, "PRAGMA journal_mode=WAL");
     if (wal.step() != SQLITE_ROW || wal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
       return false;

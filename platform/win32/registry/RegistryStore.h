@@ -1,6 +1,7 @@
 #pragma once
 // The persistent tree behind the registry functions: one SQLite database per user, one
-// connection per thread, every write in its own transaction. Nothing is cached across calls
+// connection per thread, every write in its own transaction; held in memory for the run when its
+// file cannot be opened or written (RegistryInMemory.h). Nothing is cached across calls
 // except the fixed ids of the hive roots, so other processes' changes are always seen.
 // changeStamp() lets callers keep their own caches of what they read.
 #include "platform/win32/WinTypes.h"
@@ -87,6 +88,9 @@ class TRegistryStore {
   class Transaction;
 
   bool open();
+  // Opens name with flags added; on failure FLastError and FFailure tell why.
+  bool connect(const QByteArray& name, int flags, int busyTimeoutMs);
+  int startSchema(int busyTimeoutMs);  // SQLITE_OK or the failure
   void close();
   bool exec(const char* sql);
   bool initSchema();
@@ -98,11 +102,13 @@ class TRegistryStore {
   QString FPath;
   pid_t FPid = 0;
   std::uint64_t FEpoch = 0;
-  int FLastError = 0;
-  int FBatchDepth = 0;    // open write batches of this thread
+  int FLastError = 0;  // the last failing SQLite result, for telling "busy" from real faults
+  QString FFailure;  // the last failed open, in words
+  bool FInMemory = false;  // connected to the run's memory database, not to the file
+  int FBatchDepth = 0;  // open write batches of this thread
   bool FBatchOpen = false;  // the outer transaction of the batch began
   bool FSeenVersion = false;  // FDataVersion holds a value read on this connection
-  std::int64_t FDataVersion = 0;  // the last failing SQLite result, for telling "busy" from real faults
+  std::int64_t FDataVersion = 0;
   sqlite3* FDb = nullptr;
   KeyId FRoots[6] = {};
   struct Cached {

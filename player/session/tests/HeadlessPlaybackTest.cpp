@@ -330,7 +330,7 @@ class TStartView : public TQuietPlaybackView {
   void ReportStartFailure(TCustomGraphBuilder*, HRESULT, const QString& name, int) override {
     Steps << QStringLiteral("report ") + QFileInfo(name).fileName();
   }
-  void EndAfterFailedOpen(const QString&) override { Steps << QStringLiteral("end after failure"); }
+  void EndAfterFailedOpen() override { Steps << QStringLiteral("end after failure"); }
   void IdleAfterFailedStart() override { Steps << QStringLiteral("idle"); }
   void TakeVideoResolution(TFFVideoCodec*) override { Steps << QStringLiteral("resolution"); }
   void MediumStarted(const QString& title) override { Steps << QStringLiteral("title ") + title; }

@@ -64,7 +64,7 @@ class TQuietPlaybackView : public TPlaybackView {
   TOpenTask OpenHttpPlaylist(QString, bool, bool, PCustomGraphBuilder&) override { co_return false; }
   void StartFailedMoveOn() override {}
   void ReportStartFailure(class TCustomGraphBuilder*, HRESULT, const QString&, int) override {}
-  void EndAfterFailedOpen(const QString&) override {}
+  void EndAfterFailedOpen() override {}
   void IdleAfterFailedStart() override {}
   void TakeVideoResolution(TFFVideoCodec*) override {}
   void StartOnlineSubtitleSearch(const QString&, bool) override {}

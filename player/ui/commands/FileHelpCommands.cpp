@@ -20,6 +20,7 @@
 #include "player/ui/window/AboutForm.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 void TMainForm::OpenAsNewPlaylist(const QString& name, std::int64_t start) {
   TPlayListForm* pl = PlayListForm;
@@ -46,7 +47,7 @@ void TMainForm::OpenAsNewPlaylist(const QString& name, std::int64_t start) {
 }
 
 QString TMainForm::VerifyLastFile(const QString& fileName) {
-  if (fileName.contains(QStringLiteral("://")) || QFileInfo::exists(fileName)) return fileName;
+  if (fileName.contains(QStringLiteral("://")) || PathExists(fileName)) return fileName;
   return QString();
 }
 

@@ -23,6 +23,7 @@
 #include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "platform/win32/LocalFiles.h"
 
 bool FileDialogOpen = false;
 
@@ -30,11 +31,12 @@ namespace {
 
 // The first "cpl_*.xml" of the folder, in directory order.
 QString CompositionPlaylistOf(const QString& folder) {
-  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-  for (const QFileInfo& entry : entries) {
+  const QString absolute = AbsoluteFileName(folder);
+  for (const TFolderEntry& entry : FolderEntries(absolute)) {
     if (QCoreApplication::closingDown()) break;
-    const QString name = entry.fileName().toLower();
-    if (name.startsWith(QStringLiteral("cpl_")) && name.endsWith(QStringLiteral(".xml"))) return entry.absoluteFilePath();
+    const QString name = entry.Name.toLower();
+    if (entry.IsFile && name.startsWith(QStringLiteral("cpl_")) && name.endsWith(QStringLiteral(".xml")))
+      return JoinFolderName(absolute, entry.Name);
   }
   return QString();
 }
@@ -89,7 +91,7 @@ void TMainForm::ReplacePlaylistByFolder(const QString& folder, bool subfolders, 
   pl->FPlayList->BeginUpdate();
   pl->SwitchDefaultAlbum();
   pl->FPlayList->Clear();
-  if (QFileInfo(folder).isDir()) {
+  if (FileFacts(folder).IsDir) {
     int position = -1;
     if (!only.isEmpty()) pl->AddFileToList(only, QString(), -1, 0);
     else if (subfolders) pl->ReScanDirSub(folder, position, nullptr);
@@ -224,7 +226,7 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
       if (!FSession.FCurrentMediaFile.isEmpty()) store(QFileInfo(FSession.FCurrentMediaFile).absolutePath() + u'/');
       break;
     case 10:
-      if (QFileInfo(hint).isDir()) {
+      if (FileFacts(hint).IsDir) {
         FOpenDialogFileName = hint.endsWith(u'/') ? hint : hint + u'/';
         if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
       } else {
@@ -233,7 +235,7 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
       break;
     case 20:
     case 21:
-      if (QFileInfo(hint).isDir() && PlayListForm) {
+      if (FileFacts(hint).IsDir && PlayListForm) {
         PlayListForm->FPlayList->BeginUpdate();
         int position = -1;
         if (Sender->Tag == 21) PlayListForm->ReScanDirSub(hint, position, nullptr);
@@ -248,23 +250,24 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
 }
 
 void TMainForm::DirectGoFolderMenuClick(TMenuItem* Sender) {
-  if (!Sender || Sender->Count() > 6 || !QFileInfo(Sender->Hint).isDir()) return;
+  if (!Sender || Sender->Count() > 6 || !FileFacts(Sender->Hint).IsDir) return;
   const QString exts = GetAllExt().toUpper();
-  QFileInfoList found;
-  for (const QFileInfo& entry : QDir(Sender->Hint).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (entry.isDir() || (!entry.suffix().isEmpty() && MatchExtensionMask(exts, QStringLiteral("*.") + entry.suffix())))
-      found << entry;
+  const QString folder = AbsoluteFileName(Sender->Hint);
+  std::vector<TFolderEntry> found;
+  for (const TFolderEntry& entry : FolderEntries(folder)) {
+    const QString suffix = QFileInfo(entry.Name).suffix();
+    if (entry.IsDir || (!suffix.isEmpty() && MatchExtensionMask(exts, QStringLiteral("*.") + suffix))) found.push_back(entry);
   }
-  std::sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    if (a.isDir() != b.isDir()) return a.isDir();
-    return a.absoluteFilePath().compare(b.absoluteFilePath(), Qt::CaseInsensitive) < 0;
+  std::sort(found.begin(), found.end(), [](const TFolderEntry& a, const TFolderEntry& b) {
+    if (a.IsDir != b.IsDir) return a.IsDir;
+    return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
   });
-  for (const QFileInfo& entry : found) {
-    const QString path = entry.absoluteFilePath();
-    TMenuItem* item = AddGeneratedItem(Sender, Sender->Count(), QString(), entry.fileName(), 10,
-                                       entry.isDir() ? QStringLiteral("DirectGoFolderMenuClick") : QStringLiteral("DirectGoMenuClick"));
+  for (const TFolderEntry& entry : found) {
+    const QString path = JoinFolderName(folder, entry.Name);
+    TMenuItem* item = AddGeneratedItem(Sender, Sender->Count(), QString(), entry.Name, 10,
+                                       entry.IsDir ? QStringLiteral("DirectGoFolderMenuClick") : QStringLiteral("DirectGoMenuClick"));
     item->Hint = path;
-    if (entry.isDir()) AddShortcutFolderItems(item, path);
+    if (entry.IsDir) AddShortcutFolderItems(item, path);
   }
 }
 

@@ -256,7 +256,7 @@ void TMainForm::UpdateBorderCursor(QWidget* sender, QPoint p) {
   const QPoint screen = QCursor::pos();
   if (FIsHideMouse && (std::abs(screen.x() - FOldMousePos.x()) > 10 || std::abs(screen.y() - FOldMousePos.y()) > 10)) {
     FIsHideMouse = false;
-    if (MainPanel) MainPanel->setCursor(Qt::ArrowCursor);
+    if (MainPanel) MainPanel->setCursor(CursorShapeOf(crDefault));
   }
 }
 
@@ -312,7 +312,7 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
 }
 
 void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers modifiers) {
-  if (MainPanel && !FIsHideMouse) MainPanel->setCursor(Qt::ArrowCursor);
+  if (MainPanel && !FIsHideMouse) MainPanel->setCursor(CursorShapeOf(crDefault));
   if (real && MainPanel) {
     const POINT at{p.x(), p.y()};
     if (FSession.FDvdControl2) FSession.FDvdControl2->SelectAtPosition(at);

@@ -214,8 +214,12 @@ void TMainForm::RebuildSubtitleLanguages() {
                            : CaptionDefaultName;
     return ExtractUrlFileName(FSession.FSmiList[std::size_t(f - 1)]->FSmiFileName);
   };
+  // The medium's current stream feeds the base model and a model of its own: one item names it.
+  const int mirrored = FSession.ModelMirroredByBase();
+  auto shownFile = [&](int f, int selected) { return f != mirrored || mirrored == 0 || f == selected; };
   for (int f = 0; f <= int(FSession.FSmiList.size()); ++f)
-    radio(QStringLiteral("_SubLang4Menu%1").arg(f), fileName(f), f, 20, FSession.FSmiIndex == f, QStringLiteral("SubtitleFileSelectClick"));
+    if (shownFile(f, FSession.FSmiIndex))
+      radio(QStringLiteral("_SubLang4Menu%1").arg(f), fileName(f), f, 20, FSession.FSmiIndex == f, QStringLiteral("SubtitleFileSelectClick"));
   menu->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
   const int listed = int(FSession.FSmiList.size());
   for (int n = 0; n <= 1 && listed >= n; ++n) {
@@ -254,8 +258,9 @@ void TMainForm::RebuildSubtitleLanguages() {
       line();
       const int last = listed >= n + 1 ? listed : -1;
       for (int c = -1; c <= last; ++c)
-        add(QStringLiteral("_SubLang5Menu%1").arg(n * 2000 + 2 + c), c < 0 ? CaptionInVisible : fileName(c), 2000 + c,
-            100 + n, c == extra);
+        if (shownFile(c, extra))
+          add(QStringLiteral("_SubLang5Menu%1").arg(n * 2000 + 2 + c), c < 0 ? CaptionInVisible : fileName(c), 2000 + c,
+              100 + n, c == extra);
     }
     if (n == 0 && manyClasses)
       for (int c = 0; c < model->ClassCount(); ++c) {

@@ -18,6 +18,7 @@
 #include "player/ui/playback/WindowMessages.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void TMainForm::ApplyMenuStates(bool full) {
     ApplyDeviceMenuStates();
     show("FilterSetMenu", graph);
     enable("N267", !FSession.FCurrentMediaFile.isEmpty());
-    enable("N313", QFileInfo(FSession.FCurrentMediaFile).isFile());
+    enable("N313", FileFacts(FSession.FCurrentMediaFile).IsFile);
     enable("N425", ControlBoxForm != nullptr);
     // The window-size items stand in for the sub-menus in simple mode.
     bool sizes = false;

@@ -8,6 +8,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
+#include "platform/win32/FileNames.h"
 
 // Dropped files: the first becomes the open dialog's name and all of them the list to open,
 // queued instead of played while Alt is held.
@@ -17,7 +18,7 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 
 void TMainForm::dropEvent(QDropEvent* event) {
   QStringList names;
-  for (const QUrl& url : event->mimeData()->urls()) names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  for (const QUrl& url : event->mimeData()->urls()) names << (url.isLocalFile() ? LocalFileOfUrl(url) : url.toString());
   if (names.isEmpty()) return;
   event->acceptProposedAction();
   DroppedNames(names);
@@ -28,7 +29,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
 LRESULT TMainForm::DropMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   QStringList names;
   if (msg == WM_DROPFILES && wParam == 0) {
-    if (lParam) names << QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam));
+    if (lParam) names << QString(reinterpret_cast<const QChar*>(lParam));
   } else {
     names = DropFilesNames(reinterpret_cast<const void*>(wParam));
   }

@@ -19,15 +19,12 @@
 #include "foundation/utils/CaughtErrors.h"
 
 
-// A list that was to close (or shut down) the program when it ends still does when its last
-// entry could not be played: once the message about it was answered.
-void TMainForm::EndAfterFailedOpen(const QString& failed) {
+// A list that was to close (or shut down) the program when it ends still does when an entry could
+// not be played, once the message about it was answered: the list does not go on past it by
+// itself, so that entry is where it ends.
+void TMainForm::EndAfterFailedOpen() {
   const int op = GetCompOperation();
   if (op != 3 && op != 4) return;
-  if (PlayListForm) {
-    const int at = PlayListForm->FPlayList->IndexOfIgnoreCase(failed);
-    if (at >= 0 && at + 1 < PlayListForm->FPlayList->GetCount()) return;
-  }
   StartIdleVideo(true, RestoreNormal, false);
   PostMessage(FSession.FHandle, MsgCloseOrShutDown, op == 3 ? 0 : 1, op == 3 ? 0 : 1);
 }

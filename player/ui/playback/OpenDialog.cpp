@@ -81,7 +81,8 @@ bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {
   dialog.InitialDir = !info.isDir() && info.isFile() ? info.absolutePath() : name;
   if (ClearName) name.clear();
   dialog.FileName = name;
-  if (QFileInfo(FSession.FCurrentMediaFile).isFile()) dialog.Title = QFileInfo(FSession.FCurrentMediaFile).fileName();
+  // The dialog says what it does; the playing file's name would read as a window of that file.
+  dialog.Title = BtmMenuString[11];
   activateWindow();
   bool chosen = false;
   {

@@ -21,6 +21,7 @@
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
   QString playfile = playfileIn;
@@ -68,7 +69,7 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
   result.SortFileList(0);
   const bool oldDuplicate = CheckPlayListDuplicate;
   if (result.GetCount() > 0 && pl) pl->ListToList(result, false);
-  if (QFileInfo(playfile).isDir() || IsCaptionFile(playfile)) playfile.clear();
+  if (FileFacts(playfile).IsDir || IsCaptionFile(playfile)) playfile.clear();
   if (!handledSubtitle && !attachedSubtitle) {
     if (pl) {
       pl->FNowPlayingFile.clear();
@@ -85,7 +86,7 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
       const int playing = pl->GetPlayingIndex();
       if (!attachedSubtitle && playing >= 0) {
         pl->OldPlayList->SetItemIndex(playing);
-        pl->OldPlayList->SetTopIndex(playing);
+        pl->OldPlayList->ShowRow(playing);
       }
     }
   }
@@ -100,12 +101,14 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
   const QFileInfo sub(FileName);
   const QString exts = GetAllExt().toUpper();
   const QString upperSub = sub.absoluteFilePath().toUpper();
-  const QDir folder = sub.absoluteDir();
-  for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+  const QString folder = sub.absolutePath();
+  for (const TFolderEntry& found : FolderEntries(folder)) {
+    if (found.IsDir) continue;
+    const QFileInfo entry(JoinFolderName(folder, found.Name));
     const QString ext = entry.suffix().toUpper();
     if (ext.isEmpty() || !exts.contains(u'.' + ext)) continue;
     if (entry.absoluteFilePath().compare(sub.absoluteFilePath(), Qt::CaseInsensitive) == 0) continue;
-    const QString stem = (folder.absolutePath() + u'/' + entry.completeBaseName()).toUpper();
+    const QString stem = JoinFolderName(folder, entry.completeBaseName()).toUpper();
     if (!upperSub.contains(stem)) continue;
     const bool ok = OpenMovie(entry.absoluteFilePath(), 0, true, false);
     if (pl) {
@@ -147,7 +150,7 @@ void TMainForm::OpenFileMissing(const QString& source, bool moveOn) {
     return;
   }
   MessageBoxW(FSession.FHandle, source + u'\r' + FileCannotOpenMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
-  EndAfterFailedOpen(source);
+  EndAfterFailedOpen();
 }
 
 void TMainForm::OpenEnds() {

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <tuple>
 #include "foundation/general/TextHelpers.h"
@@ -20,6 +23,8 @@
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/zip/RarReader.h"
+#include "platform/win32/FileNames.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -125,21 +130,40 @@ TPlayListParser::TListText TPlayListParser::listText(const TRun& run, bool utf8)
   return text;
 }
 
-void TPlayListParser::TListText::ForEach(const std::function<void(QString)>& line) const {
+namespace {
+
+// The list file opened by its name's bytes (Qt would encode the name as UTF-8), if not too big.
+bool openListFile(const QString& name, QFile& file) {
+  const QByteArray bytes = EncodeFileName(name);
+  if (bytes.isEmpty() || bytes.contains('\0') || FileFacts(name).Size > kMaxPlaylistFile) return false;
+  const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+}  // namespace
+
+void TPlayListParser::TListText::ForEach(const TTextLineSink& line) const {
   if (!Text.isEmpty()) {
-    ForEachLine(Text, line);
+    ForEachLine(Text, [&line](QString text) { line(std::move(text), {}); });
     return;
   }
-  QFile file(File);
-  if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxPlaylistFile) ForEachTextLine(file, GetDefaultCodePage(), Utf8, line);
+  QFile file;
+  if (openListFile(File, file)) ForEachTextLine(file, GetDefaultCodePage(), Utf8, line);
+}
+
+void TPlayListParser::TListText::ForEach(const std::function<void(QString)>& line) const {
+  ForEach(TTextLineSink([&line](QString text, QByteArrayView) { line(std::move(text)); }));
 }
 
 qsizetype TPlayListParser::TListText::LineBound() const {
   if (!Text.isEmpty()) return Text.count(u'\n') + Text.count(u'\r') + 1;
   // Every line break holds a CR or LF byte, in every encoding read.
   qsizetype breaks = 0;
-  QFile file(File);
-  if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxPlaylistFile)
+  QFile file;
+  if (openListFile(File, file))
     while (!file.atEnd()) {
       const QByteArray block = file.read(qint64(1) << 20);
       breaks += block.count('\n') + block.count('\r');
@@ -153,6 +177,14 @@ QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
   return lines;
 }
 
+QString TPlayListParser::entryByBytes(const TRun& run, QByteArrayView line, const QString& entry) const {
+  if (line.isEmpty() || entry.contains(QStringLiteral("://")) || PathExists(entry)) return entry;
+  while (!line.isEmpty() && std::isspace(static_cast<unsigned char>(line.back()))) line.chop(1);
+  QString byBytes;
+  if (!ResolveName(run.Base, DecodeFileName(line), byBytes) || !PathExists(byBytes)) return entry;
+  return byBytes;
+}
+
 bool TPlayListParser::shellLink(TRun& run) {
   QString target;
   if (!ResolveShellLink(run.S, target) || target.isEmpty()) {
@@ -160,7 +192,7 @@ bool TPlayListParser::shellLink(TRun& run) {
     return false;
   }
   run.Result = true;
-  if (QFileInfo(target).isDir()) {
+  if (FileFacts(target).IsDir) {
     FForm->ReScanDirSub(target, run.Index, nullptr);
     FForm->DeleteFileName(run.Old);
     const int count = FForm->FPlayList->GetCount();
@@ -207,7 +239,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
     ~TUpdating() { Box.EndUpdate(); }
   } updating(*FForm->OldPlayList);
   try {
-    if (ext == u".LNK" && QFileInfo(s).isFile()) return shellLink(run);
+    if (ext == u".LNK" && FileFacts(s).IsFile) return shellLink(run);
     if (probedAddress(s)) {
       TUrlProbeResult probed;
       if (ahead && ahead->Url == s && ahead->Ext == ext) {
@@ -243,11 +275,10 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       }
     }
     if (run.Text.isEmpty()) {
-      if (!QFileInfo(s).isFile()) return false;
+      if (!FileFacts(s).IsFile) return false;
       if (ext != u".ZIP" && ext != u".RAR") {
-        QFile file(s);
         QByteArray head;
-        if (file.open(QIODevice::ReadOnly)) head = file.read(kTextTestBytes);
+        ReadFileBytes(s, kTextTestBytes, head);
         TEncoding marked = TEncoding::UTF8();
         int markSize = 0;
         const bool unicode = TEncoding::DetectPreamble(head, marked, markSize) && marked.CodePage() != TEncoding::cpUtf8;
@@ -337,7 +368,7 @@ void TPlayListParser::parseIni(TRun& run) {
 
 void TPlayListParser::parseM3u(TRun& run, bool utf8) {
   QString title;
-  listText(run, utf8).ForEach([&](QString line) {
+  listText(run, utf8).ForEach([&](QString line, QByteArrayView bytes) {
     // Only a line that starts with '#' is a tag or a comment; a name keeps its leading spaces
     // (a file may be named so) and may hold "#EXT" itself.
     if (line.startsWith(u'#')) {
@@ -350,7 +381,7 @@ void TPlayListParser::parseM3u(TRun& run, bool utf8) {
     while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
     if (line.trimmed().isEmpty()) return;
     QString entry;
-    if (ResolveName(run.Base, line, entry)) produce(run, entry, title.left(255));
+    if (ResolveName(run.Base, line, entry)) produce(run, entryByBytes(run, bytes, entry), title.left(255));
     title.clear();
   });
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include "platform/vcl/Encoding.h"
 #include "player/ui/playback/UrlProbeThread.h"
 
 class TPlayListForm;
@@ -98,11 +99,16 @@ class TPlayListParser {
     QString File;
     bool Utf8 = false;
     void ForEach(const std::function<void(QString)>& line) const;
+    // Each line with its bytes, when the list file is 8-bit text.
+    void ForEach(const TTextLineSink& line) const;
     // At least as many as its lines.
     qsizetype LineBound() const;
   };
   TListText listText(const TRun& run, bool utf8) const;
   QStringList textLines(const TRun& run, bool utf8) const;
+  // A local entry that is not there, named again by the bytes of its line: a list from another
+  // system names its files in their bytes, which the list's text decoding changed.
+  QString entryByBytes(const TRun& run, QByteArrayView line, const QString& entry) const;
 
   TUrlProbeResult waitProbe(const QString& url, const QString& ext);
   void deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext);

@@ -23,6 +23,7 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -56,11 +57,25 @@ void TMainForm::StartFailedMoveOn() {
 void TMainForm::MediumStarted(const QString& started) {
   QString title = OnlineVideoResolved ? OnlineVideoTitle : started;
   if (TTSUsingTitle) PlayTTSSound(3, title);
-  title = GetPrefixTitle() + title;
+  FStartedTitle = title;
   FOldSkinTitle.clear();
+  ShowStartedTitle();
+}
+
+void TMainForm::ShowStartedTitle() {
+  const QString title = GetPrefixTitle() + FStartedTitle;
   FApplicationTitle = title + QStringLiteral(" - ") + QStringLiteral("Rerudoza");
   setWindowTitle(FApplicationTitle);
   SetTitleLabel(title);
+}
+
+// Entries enqueued or removed while a medium plays: its list position in the title follows, as the
+// next one's will show when it starts.
+void TMainForm::PlayListCountChanged() {
+  const QString shown = FStartedTitle + QStringLiteral(" - Rerudoza");
+  // Only while the window still shows that medium's title.
+  if (FStartedTitle.isEmpty() || !FApplicationTitle.endsWith(shown)) return;
+  if (FApplicationTitle != GetPrefixTitle() + shown) ShowStartedTitle();
 }
 
 void TMainForm::MediumShown() {
@@ -87,7 +102,7 @@ void TMainForm::StartClosing() {
 
 void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,
                                    int FileType) {
-  if (QFileInfo(ReportName).isFile()) {
+  if (FileFacts(ReportName).IsFile) {
     TGraphResultForm form(this);
     form.Label1->setText(ReportName + QStringLiteral("\r\r") + GetDShowErrorText(RenderResult) + u'\r' +
                          QString::asprintf("Error Num:%x", unsigned(RenderResult)));

@@ -13,6 +13,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Thread.h"
 #include "subtitles/SmiAnalysis.h"
+#include "foundation/general/NetHelpers.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ bool THTTPParserThread::Pass(bool& another) {
     FState.Flags.YoutubeError.clear();
     information = OnlineVideoInformationUrl(address, address);
   }
-  HINTERNET session = InternetOpenW(QStringLiteral("http_parser"), INTERNET_OPEN_TYPE_PRECONFIG, QString(), QString(), 0);
+  HINTERNET session = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_PRECONFIG, QString(), QString(), 0);
   if (!session) return false;
   struct TClose {
     HINTERNET h;

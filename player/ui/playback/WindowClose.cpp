@@ -158,9 +158,12 @@ void TMainForm::SaveCloseLayout(bool F, bool Z) {
   SettingsStore->WriteBool(QStringLiteral("ZoomedWindow"), Z);
   if (PlayListForm) {
     if (!PlayListForm->parentWidget()) {
-      const QRect p = PlayListForm->frameGeometry();
-      SettingsStore->WriteInteger(QStringLiteral("PLLeftPos"), p.left());
-      SettingsStore->WriteInteger(QStringLiteral("PLTopPos"), p.top());
+      // A window never shown has no place of its own yet: it opens beside this one next time.
+      if (!PlayListForm->IsFirst) {
+        const QRect p = PlayListForm->frameGeometry();
+        SettingsStore->WriteInteger(QStringLiteral("PLLeftPos"), p.left());
+        SettingsStore->WriteInteger(QStringLiteral("PLTopPos"), p.top());
+      }
       SettingsStore->WriteInteger(QStringLiteral("PLWidthLen"), PlayListForm->width());
       SettingsStore->WriteInteger(QStringLiteral("PLHeightLen"), PlayListForm->height());
       SettingsStore->WriteInteger(QStringLiteral("PLAlphaValue"), int(std::lround(PlayListForm->windowOpacity() * 255)));

@@ -197,7 +197,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
   auto cursor = [&](TControl* control, int number) {
     const QString file = s.Str("Cursor");
     if (file.isEmpty()) return;
-    if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skin, file, false, false), 1 << 20))) {
+    if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skin, file, false, false), MaxSkinCursorSize))) {
       SetScreenCursor(number, *loaded);
       control->SetCursor(TCursor(number));
     }

@@ -1,5 +1,7 @@
 // Loading a skin definition into the main window: the INI by the kind of media, the element
 // sections in file order, the panels' order and the window's size afterwards.
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <unordered_set>
 #include "controls/SkinAudioVisual.h"
@@ -9,6 +11,7 @@
 #include "controls/SkinTabControl.h"
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
+#include "controls/StickyWindow.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
@@ -22,6 +25,7 @@
 #include "controls/WebBrowser.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
+#include "playlist/PlayListForm.h"
 #include "foundation/utils/CaughtErrors.h"
 
 int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
@@ -135,7 +139,12 @@ void TMainForm::SkinObjSync(QWidget* owner) {
   drop(FSkinAlbumList);
   const QString menuPrefix = (main ? QStringLiteral("MainForm") : FSkinWindows.value(owner)) + QStringLiteral("_PrefixMenu_");
   std::erase_if(FUserMenus, [&](const std::unique_ptr<TPopupMenu>& m) { return m->Name.startsWith(menuPrefix); });
-  if (main) FSkinLogoList.clear();
+  if (main) {
+    FSkinLogoList.clear();
+    // Their panels take them along.
+    FWingsButtons.clear();
+    FWingsBtn = nullptr;
+  }
   // A panel leaves the list before it goes: the others' resize handlers walk the list, and the
   // window aligns once when all are gone.
   if (FSkinRoot && main) FSkinRoot->DisableAlign();
@@ -281,6 +290,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
       FBkgndHTMName.clear();
     }
     SkinRoundRect = SkinSizeFixed = SkinMainWidth = SkinMainHeight = 0;
+    UndockPlayListWindow();
     SkinObjSync();
     if (isclean) {
       FSkinLoading = false;
@@ -307,11 +317,9 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
         }
       }
     }
+    AddWingsButtons(skinName);
     LoadGeneralSkinImages(skinName);
-    // The skin's arrow; a missing or broken one gives the system's back.
-    unsetCursor();
-    if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skinName, QStringLiteral("cursor.cur"), false, false), 1 << 20)))
-      setCursor(*loaded);
+    LoadSkinCursors(skinName);
     UpdateSkinControlStates();
     FSession.FMainTitle = FLoadSkinTitle;
     SetTitleLabel(FSession.FMediaGraphBuilder || FSession.FOpenDVDDevice ? FSession.FSkinTitle : FSession.FMainTitle);
@@ -331,6 +339,71 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
   ShowIdleBackground();
   FSkinLoading = false;
   return alignDisabled;
+}
+
+// The skin's arrow and its four sizing cursors replace the program's (the screen's table holds
+// them, so every control that shows one shows the skin's); one the skin lacks, or that does not
+// read, gives the system's back.
+void TMainForm::LoadSkinCursors(const QString& skinName) {
+  auto load = [&](const char* file) {
+    return CursorFromCurFile(SkinFileBytes(GetSkinStream(skinName, QString::fromLatin1(file), false, false), MaxSkinCursorSize));
+  };
+  static constexpr std::pair<const char*, TCursor> cursors[] = {{"cursor.cur", crDefault},
+                                                                 {"sizeNESW.cur", crSizeNESW},
+                                                                 {"sizeNS.cur", crSizeNS},
+                                                                 {"sizeNWSE.cur", crSizeNWSE},
+                                                                 {"sizeWE.cur", crSizeWE}};
+  for (const auto& [file, number] : cursors) {
+    if (auto loaded = load(file)) SetScreenCursor(int(number), *loaded);
+    else RemoveScreenCursor(int(number));
+  }
+  setCursor(CursorShapeOf(crDefault));
+}
+
+// Each panel docked at the window's right edge gets a button there that opens the side panel,
+// as large as one frame of the skin's side-panel bar picture.
+void TMainForm::AddWingsButtons(const QString& skinName) {
+  for (TSkinPanel* p : FSkinPanelList) {
+    if (p->Parent() != FSkinRoot.get() || p->Align() != alRight) continue;
+    auto* b = new TSkinButton(p);
+    b->SetParent(p);
+    b->Name = QStringLiteral("WingsBtn");
+    LoadSkinBitmap(skinName, QStringLiteral("Wings_Bar_Btn_Close.bmp"), b->Glyph());
+    b->SetCursor(crHandPoint);
+    b->VertCenter = true;
+    b->AbsWidth = b->Glyph().Width() / 4;
+    b->AbsHeight = b->Glyph().Height();
+    b->AbsLeft = -b->AbsWidth;
+    b->CalulatePosition();
+    b->OnClick = [this](TControl* c) { WingsBtnClick(c); };
+    FWingsButtons.push_back(b);
+  }
+  FWingsBtn = FWingsButtons.empty() ? nullptr : FWingsButtons.back();
+  UpdateWingsButtons();
+}
+
+// A panel of the old skin takes its windows along when it goes: a playlist window docked in
+// one floats again first, where and as large as it was left floating.
+void TMainForm::UndockPlayListWindow() {
+  TPlayListForm* list = PlayListForm;
+  if (!list || list->isWindow() || list->window() != this) return;
+  const bool shown = list->isVisible();
+  list->hide();
+  // It draws its own frame.
+  list->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  if (!list->StickyWindow1) {
+    list->StickyWindow1 = new TStickyWindow(list);
+    list->StickyWindow1->SetSlack(10);
+  }
+  // A key that does not open gives the defaults: the size it has, centred on the screen.
+  TOptionAreaKey key;
+  key.Open();
+  const QSize size(key.Integer(QStringLiteral("PLWidthLen"), list->width()), key.Integer(QStringLiteral("PLHeightLen"), list->height()));
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QPoint centred = (s ? s->availableGeometry().center() : QPoint()) - QPoint(size.width() / 2, size.height() / 2);
+  list->resize(size);
+  list->move(key.Integer(QStringLiteral("PLLeftPos"), centred.x()), key.Integer(QStringLiteral("PLTopPos"), centred.y()));
+  if (shown) list->show();
 }
 
 void TMainForm::FinishSkinWindowSize() {

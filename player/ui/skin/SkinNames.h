@@ -27,4 +27,5 @@ constexpr qint64 MaxSkinIniSize = 8 << 20;
 // No file of a skin is larger than its largest picture can be: a bigger one (a packed "bomb")
 // is refused before it is unpacked or read.
 constexpr qint64 MaxSkinFileSize = MaxPictureFileBytes;
+constexpr qint64 MaxSkinCursorSize = 1 << 20;
 QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);

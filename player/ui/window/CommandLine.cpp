@@ -21,6 +21,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 bool StartedByInstaller = false;
 QString DropTargetFileList;
@@ -33,19 +34,22 @@ constexpr UINT MsgDesktopPlay = 0x8B7;
 // the argument itself when nothing matches (the open then reports it).
 QStringList FilesByMask(const QString& argument, const QString& mediaExtensions) {
   QStringList found;
-  const QFileInfo info(argument);
-  if (info.isDir()) {
+  const TFileFacts facts = FileFacts(argument);
+  if (facts.IsDir) {
     // The masks are "*.AVI;*.MP4;...": an extension matches in any case, the last one too.
     const QString masks = mediaExtensions + u';';
-    const QDir dir(argument);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Name))
-      if (masks.contains(u'.' + entry.suffix() + u';', Qt::CaseInsensitive)) found << entry.absoluteFilePath();
+    const QString folder = AbsoluteFileName(argument);
+    for (const TFolderEntry& entry : FolderEntries(folder))
+      if (entry.IsFile && !entry.Hidden() && masks.contains(u'.' + QFileInfo(entry.Name).suffix() + u';', Qt::CaseInsensitive))
+        found << JoinFolderName(folder, entry.Name);
   } else if (argument.contains(u'*') || argument.contains(u'?')) {
     TMyWideStrings matched;
     AddFilesByMask(argument, matched);
     for (int i = 0; i < matched.GetCount(); ++i) found << matched.Get(i);
-  } else if (info.exists()) {
-    found << argument;
+  } else if (facts.Exists) {
+    // Absolute as the other branches give them: a name that begins with U+FEFF would lose it to
+    // the byte-order check of the wide-string reads on the way to the source.
+    found << AbsoluteFileName(argument);
   }
   if (found.isEmpty()) found << argument;
   return found;
@@ -206,7 +210,7 @@ void TMainForm::RunArguments(const QStringList& args, bool queue) {
   }
   // The rest acts on the medium the list opened.
   WhenOpenIsOver([this, subtitle, desktop, startMs, chLeft, chRight, chAll] {
-    if (!subtitle.isEmpty() && QFileInfo::exists(subtitle)) {
+    if (!subtitle.isEmpty() && PathExists(subtitle)) {
       std::lock_guard<TBCCritSec> lock(FSession.FSubLock);
       ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
     }

@@ -13,6 +13,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/FileInfo.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void TMainForm::ChkHdr2SdrDetect(int ASetStatus) {
   try {
     TOptionAreaKey key;
     if (!key.Open(true)) return;
-    const bool existing = QFileInfo::exists(FSession.FCurrentMediaFile);
+    const bool existing = PathExists(FSession.FCurrentMediaFile);
     if (ASetStatus == 0) {
       if (key.Integer(QStringLiteral("HDRST2084"), -1) == -1) key.WriteBool(QStringLiteral("HDRST2084"), true);
       if (key.Bool(QStringLiteral("HDRST2084"), false) && IsBT2020Media(FSession.FCurrentMediaFile)) LoadHdr2SdrShader(false);

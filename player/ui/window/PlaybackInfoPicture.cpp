@@ -96,7 +96,7 @@ void TMainForm::DrawPlaybackInfo() {
   CollectCPUData();
   const int load = GetCPUUsage(0);
   const std::int64_t N = T != 0 ? FSession.GetMediaCurrentTime() / T : 0;
-  const QString notSupported = QStringLiteral("#Frame : %d%s, FrameRate : Not supported/%.2n, CPU Usage : %d%%");
+  const QString notSupported = QStringLiteral("#Frame : %d%s, FrameRate : Not supported/%.2n, Player CPU : %d%% of one core");
   QString frameLine;
   if (presenter) {
     const std::uint32_t now = Tick();

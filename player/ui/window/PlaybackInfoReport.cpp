@@ -241,7 +241,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
                                double(rate < int(std::size(kResampleRates)) ? kResampleRates[rate] : 0),
                                nameOf(kResampleModes, num("AFResampleMode")));
   if (on("AudioUseAC3DTSAmp")) Lines << QStringLiteral("+Pre amplification: AC3/DTS: (%1dB)").arg(num("AudioAC3DTSAmp") / 10);
-  if (on("UseEqulizer")) Lines << QStringLiteral("+Equalizer, Mode: ") + nameOf(kEqualizerModes, num("EqulizerMode"));
+  if (on("UseEqulizer")) Lines << QStringLiteral("+Equaliser, Mode: ") + nameOf(kEqualizerModes, num("EqulizerMode"));
   const std::pair<const char*, const char*> channels[] = {{"AudioRmLeft", "+Remove Left Channel"},
                                                           {"AudioRmRight", "+Remove Right Channel"},
                                                           {"AudioMergeRL", "+Downmix to Mono"},

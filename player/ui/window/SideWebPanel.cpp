@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include "controls/SkinButton.h"
 #include "controls/SkinPanel.h"
 #include "controls/WebBrowser.h"
 #include "foundation/options/OptionKeys.h"
@@ -121,6 +122,7 @@ void TMainForm::WingsSetUp(int W, bool external) {
   } else if (open && (!external || FOldSkinMode != 3)) {
     WingsBtnClick(nullptr);
   }
+  UpdateWingsButtons();
   TStoreKeyBlock identity(IdentityKeyPath());
   if (!identity.Open()) return;
   if (wide && SettingsStore->ValueExists(QStringLiteral("WingsAutoHide")) && SettingsStore->ReadBool(QStringLiteral("WingsAutoHide"))) {
@@ -180,4 +182,10 @@ void TMainForm::WingsBtnClick(void* Sender) {
     LogCaughtException(Q_FUNC_INFO);
   }
   FMoveCode = moveCode;
+  UpdateWingsButtons();
+}
+
+void TMainForm::UpdateWingsButtons() {
+  const bool offer = FWingsInitialize && !(FWingsPanel && FWingsPanel->Visible());
+  for (TSkinButton* b : FWingsButtons) b->SetVisible(offer);
 }

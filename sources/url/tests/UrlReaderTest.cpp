@@ -160,8 +160,8 @@ TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
   http.stop = true;
 }
 
-// A body that breaks off is taken up again by a range request; a server that ignores ranges
-// still gives the right bytes (from its first byte on).
+// A body that breaks off is taken up again by a range request from the byte where it stopped; a
+// server that ignores ranges still gives the right bytes (from its first byte on).
 TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
   TCacheHome home;
   {
@@ -172,7 +172,7 @@ TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
     ASSERT_TRUE(s.OpenURL(address(server.Port())));
     EXPECT_EQ(readAll(s), http.body);
     ASSERT_GE(http.Requests().size(), 2u);
-    EXPECT_NE(http.Requests()[1].find("Range: bytes=9"), std::string::npos) << http.Requests()[1];
+    EXPECT_NE(http.Requests()[1].find("Range: bytes=100000-"), std::string::npos) << http.Requests()[1];
   }
   {
     TRangeHttpServer http{RandomBytes(1000000, 4)};
@@ -316,6 +316,40 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
     EXPECT_EQ(readAll(s), http.body.left(60000));
   }
   TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+// A server that promises more than it sends: a short body and then the server closing is the end
+// of what it has, whether it answers every request with the same 10 bytes of a 2 GiB promise or
+// refuses the range of the rest. It is asked again from where it stopped a few times, then the
+// download gives up, and the next reader of the same open does not ask again.
+TEST(UrlFileStream, AServerThatPromisesMoreThanItSendsIsAskedAgainOnlyAFewTimes) {
+  TCacheHome home;
+  struct TCase {
+    QByteArray body;
+    std::int64_t lie;
+    bool ignoreRange;
+    const char* resumed;  // the second request's range
+  };
+  const TCase cases[] = {{"0123456789", (std::int64_t(1) << 31) - 10, true, "Range: bytes=10-"},
+                         {RandomBytes(100000, 13), 50000, false, "Range: bytes=100000-"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.resumed);
+    TRangeHttpServer http{c.body};
+    http.lie = c.lie;
+    http.ignoreRange = c.ignoreRange;
+    TLoopbackTcpServer server([&](int connection) { http(connection); });
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    EXPECT_EQ(s.GetSize(), c.body.size() + c.lie);
+    QByteArray got(c.body.size() + 1, '\0');
+    EXPECT_EQ(s.Read(got.data(), got.size()), -1);
+    const std::vector<std::string> asked = http.Requests();
+    EXPECT_EQ(asked.size(), std::size_t(1 + TURLStreamThread::MaxShortEnds));
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_NE(asked[1].find(c.resumed), std::string::npos) << asked[1];
+    EXPECT_FALSE(TUrlFileStream().OpenURL(address(server.Port())));
+    EXPECT_EQ(http.Requests().size(), asked.size());
+  }
 }
 
 // A finished 10 MiB resource: 1000 per mille, every 4 KiB stretch counted.

@@ -1,7 +1,10 @@
 // Files no parser of ours reads, through the codec library's demux entry points under the
 // codec-library splitter: every packet ffprobe reads, in order, and the end of the graph.
 #include "IntegrationSupport.h"
+#include <QTemporaryDir>
+#include "platform/win32/FileNames.h"
 #include "platform/win32/Program.h"
+#include "tests/support/ByteNamedFile.h"
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
@@ -45,6 +48,21 @@ TEST_P(CodecLibrarySplitter, DeliversEveryPacketAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CodecLibrarySplitter, ::testing::Values("mpeg4-mp3.nut", "dv.mxf"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TestCaseName(info.param); });
+
+// A name that is no UTF-8 reaches the library as its bytes.
+TEST(CodecLibrarySplitterLoad, AFileNamedInAnotherEncodingOpens) {
+  INTEGRATION_FIXTURE("mpeg4-mp3.nut", path, probe);
+  QTemporaryDir dir;
+  const QByteArray named = EncodeFileName(dir.path()) + "/caf\xE9.nut";
+  ASSERT_TRUE(CopyToByteName(path, named));
+  TProgramBeside program;
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Load(DecodeFileName(named), &error, CLSID_SplitterFFmpeg)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink());
+  EXPECT_EQ(g.VideoSink()->Samples().size(), probe->PacketsOf(probe->FirstOfType(QStringLiteral("video"))->index).size());
+}
 
 TEST(CodecLibrarySplitterLoad, WithoutTheLibraryLoadFails) {
   INTEGRATION_FIXTURE("mpeg4-mp3.nut", path, probe);

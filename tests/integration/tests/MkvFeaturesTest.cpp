@@ -1,6 +1,7 @@
 // What a Matroska file holds beside its packets: chapters through the splitter's chapter bag,
 // subtitle tracks posted to the main window, and attached fonts registered while it is open.
 #include <QFontDatabase>
+#include <set>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +56,9 @@ LRESULT collect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   } else if (msg == WM_POSTTEXTCAPTION) {
     auto* r = static_cast<TTextCaptionPost*>(payload.get());
     gPosts.push_back({msg, r->stream, r->type, r->text, {}, r->start, r->stop});
+  } else if (msg == WM_POSTVOBSUBCAPTION) {
+    auto* r = static_cast<TVobSubCaptionPost*>(payload.get());
+    gPosts.push_back({msg, std::int32_t(r->stream), 0, QString(), r->data, r->start, r->stop});
   } else {
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -131,6 +135,54 @@ TEST(MkvFeatures, SubtitleTracksArePostedWithTheirTimes) {
   }
   // The current track (the first) is also posted as stream 0.
   EXPECT_TRUE(std::any_of(gPosts.begin(), gPosts.end(), [](const TPost& p) { return p.stream == 0; }));
+}
+
+// A picture stays until the next replaces it, so after a seek the main window is given the one
+// in force at the target (ffprobe's last packet before it) ahead of those after it, each once: as
+// mkvmerge, ffmpeg and ffmpeg's dvdsub write them (the box shows from 3.0 s and is cleared at
+// 5.5 s, but for dvdsub, which has no end).
+TEST(MkvFeatures, APictureInForceAtASeekTargetIsPostedAtTheSeek) {
+  for (const char* file : {"pgs.mkv", "pgs-ffmpeg.mkv", "dvdsub.mkv"}) {
+    SCOPED_TRACE(file);
+    MKV_FIXTURE(file, path, probe, info);
+    const std::int64_t firstMs = info->firstClusterNs.value_or(0) / 1000000;
+    std::vector<std::int64_t> starts;
+    for (const TProbeStream& st : probe->streams)
+      if (st.codecType == QLatin1String("subtitle"))
+        for (const TProbePacket& p : probe->PacketsOf(st.index)) starts.push_back(ProbeTicksToHns(*p.pts, st) / 10000 - firstMs);
+    ASSERT_FALSE(starts.empty());
+    HWND window = CreateMessageWindow(collect);
+    ASSERT_TRUE(window);
+    for (const double seconds : {2.0, 4.2, 5.8}) {
+      SCOPED_TRACE(QString::number(seconds).toStdString());
+      const auto target = std::int64_t(seconds * 1000);
+      TDemuxerPtr d = OpenDemuxer(path, openMkv, window);
+      ASSERT_TRUE(d);
+      ASSERT_GE(d->sub->id, 0);
+      pumpMessages(window);
+      gPosts.clear();
+      ASSERT_GE(SeekDemuxer(d.get(), SeekAbsolute, 1, seconds), 0);
+      while (FillStreamBuffer(d->video)) {
+      }
+      pumpMessages(window);
+      std::vector<std::int64_t> posted;
+      for (const TPost& p : gPosts)
+        if (p.msg == WM_POSTVOBSUBCAPTION && p.stream == 1) posted.push_back(p.start);
+      auto inForce = [&](const std::vector<std::int64_t>& list) {
+        std::int64_t shown = -1;
+        for (std::int64_t t : list)
+          if (t <= target) shown = t;
+        return shown;
+      };
+      EXPECT_EQ(inForce(posted), inForce(starts));
+      std::vector<std::int64_t> after, expectedAfter;
+      std::copy_if(posted.begin(), posted.end(), std::back_inserter(after), [&](std::int64_t t) { return t > target; });
+      std::copy_if(starts.begin(), starts.end(), std::back_inserter(expectedAfter), [&](std::int64_t t) { return t > target; });
+      EXPECT_EQ(after, expectedAfter);
+      EXPECT_EQ(std::set<std::int64_t>(posted.begin(), posted.end()).size(), posted.size()) << "each once";
+    }
+    DestroyWindow(window);
+  }
 }
 
 TEST(MkvFeatures, AttachedFontIsRegisteredWhileTheFileIsOpen) {

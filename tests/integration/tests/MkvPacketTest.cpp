@@ -27,7 +27,8 @@ struct TMkvCase {
 
 const TMkvCase kCases[] = {
     {"h264-aac.mkv"}, {"vorbis.mkv", 3, true}, {"ac3.mkv", 2}, {"mp3.mkv", 1}, {"blockgroups.mkv"},
-    {"no-cues.mkv"},  {"zlib.mkv"},           {"live.mkv"},   {"unknown-size.mkv"},
+    {"no-cues.mkv"},  {"zlib.mkv"},           {"live.mkv"},   {"unknown-size.mkv"}, {"gop25-pgs.mkv"},
+    {"gop25-dvdsub.mkv"}, {"late-video.mkv"},
 };
 void PrintTo(const TMkvCase& c, std::ostream* os) { *os << c.file; }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
+#include "tests/support/BrokenSettingsFolder.h"
 #include "tests/support/ModuleBuilder.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -24,8 +25,10 @@ struct TRun {
   qint64 ms = 0;
 };
 
-TRun policyRun(const QString& file, QStringList extra = {}, int timeoutMs = 60000) {
+// configHome: the settings folder (ZUV_CONFIG_HOME); empty gives the run a fresh one.
+TRun policyRun(const QString& file, QStringList extra = {}, int timeoutMs = 60000, QString configHome = {}) {
   QTemporaryDir config;
+  if (configHome.isEmpty()) configHome = config.path();
   TestChildProcess p;
   QStringList args{QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json")};
   args += extra;
@@ -34,7 +37,7 @@ TRun policyRun(const QString& file, QStringList extra = {}, int timeoutMs = 6000
   QElapsedTimer t;
   t.start();
   if (!p.Start(QStringLiteral(GRAPHPLAY), args,
-               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
+               {"ZUV_CONFIG_HOME=" + configHome.toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
     return r;
   r.exitCode = p.Wait(timeoutMs, &r.out, &r.errors);
   r.ms = t.elapsed();
@@ -91,6 +94,29 @@ TEST(PolicyPlay, LaterCodecsPlayWithPictureAndSound) {
       if (!s) continue;
       EXPECT_EQ(samples[kind], probe->PlayedPacketCount(s->index)) << kind.toStdString();
     }
+  }
+}
+
+// Settings that cannot be written keep the filter registrations in memory: the file still plays,
+// and nothing is written where the settings belong.
+TEST(PolicyPlay, PlaysWhenTheSettingsCannotBeWritten) {
+  INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
+  for (const TBrokenSettingsCase& c : kBrokenSettingsCases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    const QString home = MakeBrokenSettings(c.kind, root.path());
+    const QStringList tree = SettingsTree(root.path());
+    const TRun r = policyRun(path, {}, 60000, home);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    EXPECT_EQ(r.json.value(QLatin1String("hr")).toInteger(-1), 0) << "every stream rendered";
+    // Decoded, to the renderers the player's settings name (found through their registrations).
+    const QStringList filters = filterNames(r.json);
+    for (const char* name : {"Zuv Video Codec", "Video Mixing Renderer 9", "DirectSound Renderer"})
+      EXPECT_TRUE(filters.contains(QLatin1String(name))) << name << ": " << filters.join(u',').toStdString();
+    auto samples = samplesByKind(r.json);
+    for (const QString kind : {QStringLiteral("video"), QStringLiteral("audio")})
+      EXPECT_EQ(samples[kind], probe->PlayedPacketCount(probe->FirstOfType(kind)->index)) << kind.toStdString();
+    EXPECT_EQ(SettingsTree(root.path()), tree);
   }
 }
 

@@ -187,7 +187,9 @@ TEST(PresenterDevice, LostDeviceComesBackAndAnotherScreenRecreatesIt) {
 DWORD gTick = 1000;
 DWORD fakeTick() { return gTick; }
 
-TEST(PresenterDevice, RepaintWithinSixtyMillisecondsDrawsNothing) {
+// Within 60 ms of a present a repaint draws nothing, unless a picture changed since: paused, an
+// on-screen message and the caption drawn just after it both show.
+TEST(PresenterDevice, RepaintWithinSixtyMillisecondsDrawsOnlyWhatChanged) {
   TPresenterFixture f;
   PresenterTickCount = fakeTick;
   {
@@ -202,6 +204,21 @@ TEST(PresenterDevice, RepaintWithinSixtyMillisecondsDrawsNothing) {
   gTick += 1;
   f.presenter->UpdateScreen();
   EXPECT_EQ(f.presenter->FTotalFrameDrawn, drawn + 1);
+  auto message = picture(20, 20, 0x00000080), caption = picture(40, 20, 0x00000060);
+  f.presenter->LoadMsgDIB(0, message.get(), RECT{10, 10, 30, 30});
+  f.presenter->UpdateScreen();
+  f.presenter->LoadSubDIB(0, caption.get(), RECT{100, 200, 140, 220});
+  gTick += 20;
+  f.presenter->UpdateScreen();
+  EXPECT_EQ(f.presenter->FTotalFrameDrawn, drawn + 3);
+  EXPECT_EQ(f.Pixel(20, 20), 0x80u);
+  EXPECT_EQ(f.Pixel(120, 210), 0x60u);
+  f.presenter->LoadSubDIB(0, nullptr, RECT{});
+  f.presenter->UpdateScreen();
+  EXPECT_EQ(f.Pixel(120, 210), 0x010101u) << "a hidden caption goes at once too";
+  gTick += 20;
+  f.presenter->UpdateScreen();
+  EXPECT_EQ(f.presenter->FTotalFrameDrawn, drawn + 4);
   PresenterTickCount = GetTickCount;
 }
 

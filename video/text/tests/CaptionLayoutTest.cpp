@@ -1,8 +1,15 @@
 // Caption layout: font sizes, line breaks at blanks and hard breaks, dialogue indents, one-line
-// captions as high as two, and drawn captions centred in GDI, Direct2D and rasterizer modes.
+// captions as high as two, drawn captions centred in GDI, Direct2D and rasterizer modes, and
+// right-to-left and mixed lines in Unicode's visual order, word beside word, as libass draws them.
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include "foundation/options/OptionVariables.h"
+#include "subtitles/SmiAnalysis.h"
 #include "video/text/CaptionLayout.h"
 
 namespace {
@@ -153,18 +160,24 @@ std::pair<int, int> drawnColumns(const TFastDIB& dib) {
   return {first, last};
 }
 
+// The drawing modes of horizontal captions, white on black.
+struct TMode {
+  const char* name;
+  int renderMode;
+  bool directWrite;
+  void Apply() const {
+    CaptionRenderMode = renderMode;
+    CaptionDirectWrite = directWrite;
+    CaptionPrimColor[0] = 0xFFFFFF;
+  }
+};
+constexpr TMode kModes[] = {{"gdi", 0, false}, {"direct2d", 0, true}, {"rasterizer", 1, false}};
+
 TEST(CaptionLayout, DrawnCaptionsAreCentredInEveryMode) {
-  struct TMode {
-    const char* name;
-    int renderMode;
-    bool directWrite;
-  } modes[] = {{"gdi", 0, false}, {"direct2d", 0, true}, {"rasterizer", 1, false}};
-  for (const TMode& mode : modes) {
+  for (const TMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     TStyleDefaults defaults;
-    CaptionRenderMode = mode.renderMode;
-    CaptionDirectWrite = mode.directWrite;
-    CaptionPrimColor[0] = 0xFFFFFF;
+    mode.Apply();
     TTarget measure(640, 480, false);
     TCaptionCalList lines;
     const int height = LayoutCaptionText(measure.Input(QStringLiteral("안녕하세요 자막"), true), lines);
@@ -176,6 +189,141 @@ TEST(CaptionLayout, DrawnCaptionsAreCentredInEveryMode) {
     ASSERT_LT(first, last);
     EXPECT_NEAR((first + last) / 2.0, 320, 12);
     EXPECT_GT(last - first, lines[0].Width * 3 / 4);
+  }
+}
+
+// Ink per column: pixels lighter than mid-grey, the white body and not its dark outline.
+std::vector<int> inkColumns(const QImage& image) {
+  std::vector<int> ink(std::size_t(image.width()), 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink[std::size_t(x)] += qGray(image.pixel(x, y)) > 128;
+  return ink;
+}
+
+std::pair<int, int> inkExtent(const std::vector<int>& ink) {
+  int first = int(ink.size()), last = -1;
+  for (int x = 0; x < int(ink.size()); ++x)
+    if (ink[std::size_t(x)] > 0) first = std::min(first, x), last = x;
+  return {first, last};
+}
+
+// Where a line's words are drawn: its inked width over the sum of its words' widths, and the centre
+// of each word as a share of the line's inked extent, found by sliding the word's own ink along
+// the line's.
+struct TWordPlaces {
+  double middle = 0;  // of the line's ink, pixels
+  double spread = 0;
+  std::vector<double> centres;
+};
+
+TWordPlaces wordPlaces(const std::vector<int>& line, const std::vector<std::vector<int>>& words) {
+  TWordPlaces places;
+  const auto [left, right] = inkExtent(line);
+  if (right <= left) return places;
+  int widths = 0;
+  for (const std::vector<int>& word : words) {
+    const auto [from, to] = inkExtent(word);
+    if (to < from) return places;
+    widths += to - from + 1;
+    long best = -1;
+    int at = 0;
+    for (int offset = left - 8; offset <= right + 8 - (to - from); ++offset) {
+      long difference = 0;
+      for (int k = from; k <= to; ++k) {
+        const int x = offset + k - from;
+        difference += std::abs(word[std::size_t(k)] - (x >= 0 && x < int(line.size()) ? line[std::size_t(x)] : 0));
+      }
+      if (best < 0 || difference < best) best = difference, at = offset;
+    }
+    places.centres.push_back((at + (to - from) / 2.0 - left) / (right - left));
+  }
+  places.middle = (left + right) / 2.0;
+  places.spread = double(right - left + 1) / widths;
+  return places;
+}
+
+bool run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An SRT file of the texts, one cue a second.
+QString writeCues(const QTemporaryDir& dir, const QStringList& texts) {
+  QFile srt(dir.filePath(QStringLiteral("cues.srt")));
+  if (!srt.open(QIODevice::WriteOnly)) return {};
+  for (int i = 0; i < int(texts.size()); ++i)
+    srt.write(QStringLiteral("%1\n00:00:%2,100 --> 00:00:%2,900\n%3\n\n").arg(i + 1).arg(i, 2, 10, QChar(u'0')).arg(texts[i]).toUtf8());
+  return srt.fileName();
+}
+
+// libass's pictures of the cues (ffmpeg's subtitles filter at 720 x 480), each in the middle of its cue.
+std::vector<QImage> libassPictures(const QTemporaryDir& dir, const QString& srt, int cues) {
+  const QString out = dir.filePath(QStringLiteral("frames.png"));
+  if (!run(QStringLiteral("ffmpeg"),
+           {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", QStringLiteral("color=black:s=720x480:r=2:d=%1").arg(cues),
+            "-vf", QStringLiteral("subtitles=%1,select='eq(mod(n\\,2)\\,1)',tile=1x%2").arg(srt).arg(cues), "-frames:v", "1", out}))
+    return {};
+  const QImage frames(out);
+  std::vector<QImage> pictures;
+  for (int i = 0; i < cues && frames.height() == 480 * cues; ++i) pictures.push_back(frames.copy(0, 480 * i, 720, 480));
+  return pictures;
+}
+
+// Our caption of a cue of the file as the player loads it, with the style runs the subtitle
+// reader gives it (letters the caption font cannot show in the second font, blanks in the first).
+QImage ourPicture(TSmiAnalysis& model, int cue) {
+  QString text;
+  TCaptionStyleList styles;
+  TSmiArrayOfInt normal, force;
+  TSmiAnalysis* img = nullptr;
+  model.GetCurrentInfo((cue * 1000 + 500) * std::int64_t(10000), true, text, styles, normal, force, img);
+  TTarget measure(720, 480, false);
+  TCaptionCalList lines;
+  TCaptionLayoutInput in = measure.Input(text, true);
+  in.Styles = &styles;
+  const int height = LayoutCaptionText(in, lines);
+  EXPECT_EQ(lines.size(), 1u);
+  TTarget draw(720, std::max(2, height), false);
+  LayoutCaptionText(draw.Input(QString(), false), lines);
+  return QImage(reinterpret_cast<const uchar*>(draw.dib.PBits()), 720, draw.dib.Height(), 720 * 4, QImage::Format_RGB32).copy();
+}
+
+TEST(CaptionLayout, RightToLeftAndMixedLinesAreDrawnInVisualOrderAsLibassDrawsThem) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+  const QStringList lines{QStringLiteral("مرحبا بالعالم"), QStringLiteral("שלום עולם יפה"),
+                          QStringLiteral("Hello مرحبا world"), QStringLiteral("abc שלום עולם")};
+  QStringList texts;
+  for (const QString& line : lines) texts << line << line.split(u' ');
+  QTemporaryDir dir;
+  const QString srt = writeCues(dir, texts);
+  const std::vector<QImage> theirs = libassPictures(dir, srt, int(texts.size()));
+  ASSERT_EQ(theirs.size(), std::size_t(texts.size()));
+  TBCCritSec lock;
+  TSmiAnalysis model(&lock);
+  ASSERT_TRUE(model.LoadSmiFile(srt, CaptionAutoAddBR[0], 0, true, false, false));
+  for (const TMode& mode : kModes) {
+    TStyleDefaults defaults;
+    mode.Apply();
+    qsizetype next = 0;
+    for (const QString& line : lines) {
+      SCOPED_TRACE(std::string(mode.name) + " " + line.toStdString());
+      const QStringList words = line.split(u' ');
+      std::vector<std::vector<int>> ourWords, theirWords;
+      for (qsizetype w = 0; w < words.size(); ++w) {
+        ourWords.push_back(inkColumns(ourPicture(model, int(next + 1 + w))));
+        theirWords.push_back(inkColumns(theirs[std::size_t(next + 1 + w)]));
+      }
+      const TWordPlaces ours = wordPlaces(inkColumns(ourPicture(model, int(next))), ourWords);
+      const TWordPlaces reference = wordPlaces(inkColumns(theirs[std::size_t(next)]), theirWords);
+      next += 1 + words.size();
+      ASSERT_EQ(ours.centres.size(), std::size_t(words.size()));
+      ASSERT_EQ(reference.centres.size(), std::size_t(words.size()));
+      EXPECT_NEAR(ours.middle, reference.middle, 12);
+      EXPECT_NEAR(ours.spread, reference.spread, 0.15 * reference.spread);
+      for (std::size_t w = 0; w < ours.centres.size(); ++w)
+        EXPECT_NEAR(ours.centres[w], reference.centres[w], 0.08) << words[qsizetype(w)].toStdString();
+    }
   }
 }
 
@@ -207,6 +355,44 @@ TEST(CaptionLayout, VerticalColumnsRunRightToLeft) {
   EXPECT_LT(first, last);
   EXPECT_LE(last, width - 4);
   CaptionVert[0] = false;
+}
+
+// A vertical caption of the text in a picture 400 pixels high.
+QImage verticalPicture(const QString& text) {
+  TTarget measure(200, 400, false);
+  TCaptionCalList columns;
+  TCaptionLayoutInput in = measure.Input(text, true);
+  in.AreaRatio = 0.5;
+  const int width = LayoutVerticalCaptionText(in, columns);
+  TTarget draw(std::max(2, width), 400, false);
+  TCaptionLayoutInput d = draw.Input(QString(), false);
+  d.AreaRatio = 0.5;
+  LayoutVerticalCaptionText(d, columns);
+  return QImage(reinterpret_cast<const uchar*>(draw.dib.PBits()), draw.dib.Width(), 400, draw.dib.Width() * 4,
+                QImage::Format_RGB32)
+      .copy();
+}
+
+// Hebrew and Arabic letters stand in the middle of their column as Hangul and Latin ones do, in
+// every mode.
+TEST(CaptionLayout, VerticalRightToLeftLettersAreCentredInTheirColumn) {
+  for (int renderMode : {0, 1})
+    for (bool directWrite : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "render mode " << renderMode << ", Direct2D " << directWrite);
+      TStyleDefaults defaults;
+      CaptionVert[0] = true;
+      CaptionRenderMode = renderMode;
+      CaptionDirectWrite = directWrite;
+      CaptionPrimColor[0] = 0xFFFFFF;
+      const auto [left, right] = inkExtent(inkColumns(verticalPicture(QStringLiteral("가"))));
+      ASSERT_LT(left, right);
+      for (const QString& letter : {QStringLiteral("H"), QStringLiteral("ש"), QStringLiteral("م"), QStringLiteral("ب")}) {
+        const auto [from, to] = inkExtent(inkColumns(verticalPicture(letter)));
+        ASSERT_LE(from, to) << letter.toStdString();
+        EXPECT_NEAR((from + to) / 2.0, (left + right) / 2.0, 2) << letter.toStdString();
+      }
+      CaptionVert[0] = false;
+    }
 }
 
 }  // namespace

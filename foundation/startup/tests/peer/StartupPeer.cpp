@@ -8,7 +8,7 @@
 #include "foundation/startup/Application.h"
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/ProgramMain.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/win32/FileNames.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 

@@ -1,19 +1,23 @@
 // The navigator over a title set dvdauthor made: its packs reach the video and audio pins in the
-// disc's order, timed from 0; the title and chapter counts; a saved place loads again; and
-// folders that are no DVD are refused.
+// disc's order, timed from 0; the title and chapter counts; a saved place loads again; folders
+// that are no DVD are refused; and discs whose commands loop without playing stop with an error.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include "platform/com/ComStream.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/dvd/DvdNavLibrary.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "platform/dshow/dvd/DvdState.h"
+#include "platform/dshow/dvd/DvdTrial.h"
+#include "platform/dshow/graph/FilterGraph.h"
 #include "tests/support/TestChildProcess.h"
 
 namespace {
@@ -235,4 +239,111 @@ TEST(DvdNavigator, RefusesWhatIsNoDvd) {
   ULONG titles = 0;
   EXPECT_EQ(nav->GetNumberOfTitles(&titles), VFW_E_DVD_GRAPHNOTREADY);
   nav->NonDelegatingRelease();
+}
+
+namespace {
+
+// Title sets dvdauthor makes from a menu and title description over one short clip.
+class DvdLoopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FDir = new QTemporaryDir;
+    QByteArray log;
+    FMade = RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi",
+                                                      "-i", "sine=frequency=440:duration=1", "-target", "pal-dvd", "-ac", "2", Clip()},
+                           &log, 60000, &log) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete FDir;
+    FDir = nullptr;
+  }
+  static QString Clip() { return FDir->filePath(QStringLiteral("in.mpg")); }
+  // The disc of one title set: its manager, menus and titles as dvdauthor's XML elements.
+  static QString Disc(const QString& name, const QString& manager, const QString& menus, const QString& titles) {
+    const QString folder = FDir->filePath(name), xml = folder + QStringLiteral(".xml");
+    QFile f(xml);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(QStringLiteral("<dvdauthor dest=\"%1\">%2<titleset><menus>%3</menus><titles>%4</titles></titleset></dvdauthor>")
+                .arg(folder, manager, menus, QString(titles).replace(QStringLiteral("CLIP"), Clip()))
+                .toUtf8());
+    f.close();
+    QByteArray log;
+    qputenv("VIDEO_FORMAT", "PAL");
+    return RunTestProgram(QStringLiteral("dvdauthor"), {"-x", xml}, &log, 60000, &log) == 0 ? folder : QString();
+  }
+  static inline QTemporaryDir* FDir = nullptr;
+  static inline bool FMade = false;
+};
+
+// The graph's next event of code, waiting up to a minute; its first parameter.
+std::optional<LONG_PTR> nextEvent(IMediaEventEx* events, LONG code) {
+  LONG got = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  while (SUCCEEDED(events->GetEvent(&got, &p1, &p2, 60000))) {
+    events->FreeEventParams(got, p1, p2);
+    if (got == code) return p1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// libdvdnav runs a disc's commands to the next cell in one call and without a bound; a disc
+// whose commands keep jumping without a cell to play stops with EC_DVD_ERROR and ends its
+// streams, whether the loop is where the disc starts or behind a title.
+TEST_F(DvdLoopTest, CommandsThatNeverReachACellStopTheDiscWithAnError) {
+  if (!FMade) GTEST_SKIP() << "no ffmpeg";
+  const QString title = QStringLiteral("<pgc><vob file=\"CLIP\"/></pgc>");
+  const struct {
+    const char* name;
+    QString manager, menus, titles;
+    bool titlePlays;
+  } cases[] = {
+        {"menu-jumps-to-itself", QStringLiteral("<vmgm/>"), QStringLiteral("<pgc><pre>jump menu 1;</pre></pgc>"), title, false},
+        {"menus-jump-to-each-other", QStringLiteral("<vmgm/>"),
+         QStringLiteral("<pgc><pre>g1 = 7; if (g1 == 7) jump menu 2;</pre></pgc><pgc><pre>jump menu 1;</pre></pgc>"), title, false},
+        {"title-ends-in-a-looping-menu", QStringLiteral("<vmgm><fpc>jump title 1;</fpc></vmgm>"),
+         QStringLiteral("<pgc entry=\"root\"><pre>jump menu 1;</pre></pgc>"),
+         QStringLiteral("<pgc><vob file=\"CLIP\"/><post>call menu;</post></pgc>"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = Disc(QLatin1String(c.name), c.manager, c.menus, c.titles);
+    if (folder.isEmpty()) GTEST_SKIP() << "no dvdauthor";
+    auto* graph = held(new TFilterGraph);
+    auto* nav = held(new TDvdNavigator);
+    auto* video = held(new TPackSink);
+    ASSERT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>(folder.utf16())), S_OK);
+    ASSERT_EQ(graph->AddFilter(nav, reinterpret_cast<LPCWSTR>(u"DVD Navigator")), S_OK);
+    ASSERT_EQ(graph->AddFilter(video, reinterpret_cast<LPCWSTR>(u"sink")), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(nav->GetPin(0), video->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(static_cast<IMediaControl*>(graph)->Run(), S_OK);
+    // The window's questions are answered while the disc's machine is tried.
+    ULONG streams = 9, current = 9, titles = 0;
+    BOOL disabled = FALSE;
+    EXPECT_EQ(nav->GetCurrentSubpicture(&streams, &current, &disabled), S_OK);
+    EXPECT_EQ(nav->GetNumberOfTitles(&titles), S_OK);
+    EXPECT_EQ(titles, 1u);
+    EXPECT_EQ(nextEvent(graph, EC_DVD_ERROR), std::optional<LONG_PTR>(DVD_ERROR_Unexpected));
+    EXPECT_TRUE(video->WaitEnd());
+    EXPECT_EQ(nextEvent(graph, EC_DVD_DOMAIN_CHANGE), std::optional<LONG_PTR>(DVD_DOMAIN_Stop));
+    {
+      std::lock_guard l(video->FMutex);
+      EXPECT_EQ(!video->FPacks.empty(), c.titlePlays);
+    }
+    static_cast<IMediaControl*>(graph)->Stop();
+    for (TBCUnknown* f : std::initializer_list<TBCUnknown*>{nav, video}) f->NonDelegatingRelease();
+    graph->NonDelegatingRelease();
+  }
+}
+
+// A menu that waits on its still for the user is no loop, however long it waits; events without
+// a block in a row are, past the limit.
+TEST(DvdNoCellRow, StillsThatWaitAndBlocksEndARow) {
+  TNoCellRow row;
+  for (int i = 0; i < 3 * TNoCellRow::Limit; ++i) ASSERT_TRUE(row.Note(DVDNAV_STILL_FRAME, 0xFF));
+  for (int i = 1; i < TNoCellRow::Limit; ++i) ASSERT_TRUE(row.Note(i % 2 ? DVDNAV_NAV_PACKET : DVDNAV_STILL_FRAME, 3));
+  EXPECT_TRUE(row.Note(DVDNAV_BLOCK_OK));
+  for (int i = 1; i < TNoCellRow::Limit; ++i) ASSERT_TRUE(row.Note(DVDNAV_CELL_CHANGE));
+  EXPECT_FALSE(row.Note(DVDNAV_HOP_CHANNEL));
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassTable.h"
+#include "platform/dshow/BCAllocator.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/filters/SystemFileSource.h"
 #include "platform/dshow/filters/FileWriter.h"
@@ -381,4 +383,53 @@ TEST_F(SystemFiltersTest, WaveParserSeeksWhileStoppedAndWhilePaused) {
   LONG code = 0;
   ASSERT_EQ(QueryAs<IMediaEvent>(FGraph.Get())->WaitForCompletion(10000, &code), S_OK);
   EXPECT_EQ(counter->Stats().lastStart, 2000000);
+}
+
+// A sample that passed the counter's input check just before a flush began reaches the counter
+// while the flush runs: it is one from before the flush, and neither the seek's start nor what
+// the hooks keep may take it for the first after it.
+TEST(SampleCounter, ASampleRacingTheFlushIsNotTheFirstAfterIt) {
+  ComPtr<IMemAllocator> alloc;
+  alloc.Attach(TBCMemAllocator::CreateInstance());
+  ALLOCATOR_PROPERTIES want{2, 16, 1, 0}, got{};
+  ASSERT_EQ(alloc->SetProperties(&want, &got), S_OK);
+  ASSERT_EQ(alloc->Commit(), S_OK);
+  auto* counter = new TSampleCounterFilter();
+  ComPtr<IBaseFilter> ref;
+  counter->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(ref.ReleaseAndGetAddressOf()));
+  std::vector<REFERENCE_TIME> hooked;
+  counter->SetSampleHook([&](IMediaSample* s, const AM_MEDIA_TYPE&) {
+    REFERENCE_TIME start = 0, stop = 0;
+    s->GetTime(&start, &stop);
+    hooked.push_back(start);
+  });
+  bool endsWhatCame = true;
+  counter->SetFlushHook([&] {
+    if (endsWhatCame) hooked.clear();
+    return endsWhatCame;
+  });
+  auto pass = [&](REFERENCE_TIME start) {
+    IMediaSample* s = nullptr;
+    ASSERT_EQ(alloc->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    REFERENCE_TIME stop = start + 400000;
+    s->SetTime(&start, &stop);
+    counter->Transform(s);
+    s->Release();
+  };
+  pass(0);
+  ASSERT_EQ(counter->BeginFlush(), S_OK);
+  pass(400000);  // from before the flush
+  ASSERT_EQ(counter->EndFlush(), S_OK);
+  ASSERT_EQ(counter->NewSegment(30000000, 40000000, 1.0), S_OK);
+  pass(0);
+  pass(400000);
+  EXPECT_EQ(counter->Stats().seekStart, 30000000);
+  EXPECT_EQ(hooked, (std::vector<REFERENCE_TIME>{0, 400000}));
+  // A flush that only passes (a filter's own, for a new format) starts nothing.
+  endsWhatCame = false;
+  ASSERT_EQ(counter->BeginFlush(), S_OK);
+  ASSERT_EQ(counter->EndFlush(), S_OK);
+  pass(800000);
+  EXPECT_EQ(counter->Stats().seekStart, 30000000);
+  alloc->Decommit();
 }

@@ -7,20 +7,9 @@
 #include <functional>
 #include <thread>
 
-inline void PrintTo(const TRegistryStamp& s, std::ostream* os) {
-  *os << s.path.toStdString() << '@' << s.generation;
-}
-
 namespace {
 
-class RegistryChangeStampTest : public RegistryTest {
- protected:
-  static TRegistryStamp stamp() {
-    TRegistryStamp s;
-    EXPECT_TRUE(RegistryChangeStamp(&s));
-    return s;
-  }
-};
+class RegistryChangeStampTest : public RegistryTest {};
 
 TEST_F(RegistryChangeStampTest, StaysWhileReadingAndMovesOnEveryWrite) {
   HKEY key = create("Software\\Stamp");

@@ -81,6 +81,13 @@ class RegistryTest : public ::testing::Test {
     return names;
   }
 
+  // Where the registry stands now; a failure when no stamp can be given.
+  static TRegistryStamp stamp() {
+    TRegistryStamp s;
+    EXPECT_TRUE(RegistryChangeStamp(&s));
+    return s;
+  }
+
   static QByteArray utf16z(const QString& s) {
     QByteArray b(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
     b.append(2, '\0');
@@ -91,5 +98,6 @@ class RegistryTest : public ::testing::Test {
   QTemporaryDir FDir;
 };
 
-// Lets gtest print QString in failure messages.
+// Lets gtest print QString and stamps in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const TRegistryStamp& s, std::ostream* os) { *os << s.path.toStdString() << '@' << s.generation; }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include "controls/OutlineText.h"
 #include "controls/SkinLabel.h"
+#include "foundation/language/MessageTexts.h"
+#include "platform/vcl/IniFiles.h"
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MemoryStream.h"
@@ -118,6 +120,27 @@ TEST_F(PlaybackCommandsTest, QuickSeekPressesAddUp) {
   Click("N511");
   Click("N511");
   EXPECT_EQ(Seeking.position, at + 15 * Second);
+}
+
+// In the shipped English the seek messages and items keep the step, its unit and the direction
+// apart, and the shutdown item is the command it runs, also while no shutdown is set.
+TEST_F(PlaybackCommandsTest, InEnglishTheSeekAndShutdownTextsReadAsWords) {
+  TMemIniFile english(QStringLiteral(ZUV_BINARY_DIR "/bin/Language/English.ini"));
+  LoadInternalMessages(english);
+  Seeking.duration = 600 * Second;
+  Seeking.position = 100 * Second;
+  UseIncSeeking = false;
+  Click("N511");
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("5s forward - ["))) << LastMessage().toStdString();
+  Click("N510");
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("5s back - ["))) << LastMessage().toStdString();
+  UseOffTimer = false;
+  ShutdownTimerVal = 81000;  // the default
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  EXPECT_EQ(MainForm->MenuItem(QStringLiteral("N511"))->Caption, QStringLiteral("5s forward"));
+  EXPECT_EQ(MainForm->MenuItem(QStringLiteral("SystemShutdownMenu"))->Caption, QStringLiteral("Shut down at 22:30:00"));
+  InitializeMessageTexts();
 }
 
 TEST_F(PlaybackCommandsTest, AQuickSeekFromAPopupCopyOutlivesThePopupItGoesWith) {

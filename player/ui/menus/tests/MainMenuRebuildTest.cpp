@@ -2,6 +2,8 @@
 // windows, access keys, default presets, marks from settings and the subtitle-language menu.
 #include <QFile>
 #include <QTemporaryDir>
+#include "demux/common/CaptionPosts.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "options/ConfigForm.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
@@ -33,6 +35,17 @@ class MainMenuRebuildTest : public PlaybackTest {
     for (int i = 0; i < menu->Count(); ++i) out << (menu->Items(i)->IsLine() ? QStringLiteral("-") : menu->Items(i)->Name);
     return out;
   }
+  // Every item below the menu, as its path of names and its caption, in tree order.
+  static QStringList Tree(TMenuItem* menu, const QString& path = QString()) {
+    QStringList out;
+    for (int i = 0; i < menu->Count(); ++i) {
+      TMenuItem* item = menu->Items(i);
+      const QString at = path + u'/' + item->Name;
+      out << at + u' ' + item->Caption;
+      out += Tree(item, at);
+    }
+    return out;
+  }
   static QStringList Captions(TMenuItem* menu, int from) {
     QStringList out;
     for (int i = from; i < menu->Count(); ++i) out << menu->Items(i)->Caption;
@@ -57,11 +70,15 @@ TEST_F(MainMenuRebuildTest, ARebuildRunsOnlyWhenSomethingChanged) {
   EXPECT_EQ(go->Count(), before);
   Rebuild();
   EXPECT_EQ(go->Count(), before + 1);
-  // Twice gives the same tree.
-  const QStringList pan = Names(Item("PanScanMenu")), filters = Names(Item("FilterSetMenu"));
+  // Twice gives the same tree: every generated list replaces the one before it.
+  const QStringList tree = Tree(&MainForm->FMenus->MainMenu.Items);
   Rebuild();
-  EXPECT_EQ(Names(Item("PanScanMenu")), pan);
-  EXPECT_EQ(Names(Item("FilterSetMenu")), filters);
+  EXPECT_EQ(Tree(&MainForm->FMenus->MainMenu.Items), tree);
+  // The equaliser presets follow the menu's own four items, each preset once.
+  const QStringList eq = Names(Item("EqulizerListMenu"));
+  ASSERT_GT(eq.size(), 4);
+  EXPECT_EQ(eq.mid(0, 4), (QStringList{"Freq1", "imeDomain1", "DirectXDMO1", "-"}));
+  for (const QString& name : eq.mid(4)) EXPECT_EQ(eq.count(name), 1) << name.toStdString();
 }
 
 TEST_F(MainMenuRebuildTest, ShortcutListsGetNumberedAccessKeys) {
@@ -206,6 +223,46 @@ TEST_F(MainMenuRebuildTest, TheLanguageMenuListsClassesAndTheNextLanguageWraps) 
   Item("N354")->Enabled = false;
   EXPECT_EQ(next(), QStringLiteral("N184"));
   CaptionPutAllLang = true;
+}
+
+// A medium with two Blu-ray tracks, the first current: its splitter announces that one to the
+// shown model and to its own, the other to its own only. Each track is one file item, in the
+// language list and in the second subtitle's; a file in the shown model leaves both tracks listed.
+TEST_F(MainMenuRebuildTest, EachSubtitleTrackOfAMediumIsListedOnce) {
+  const QString srt = FDir.filePath(QStringLiteral("own.srt"));
+  QFile f(srt);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1\n00:00:01,000 --> 00:00:02,000\nown\n");
+  f.close();
+  auto announce = [&](bool fileFirst) {
+    if (fileFirst) ASSERT_TRUE(MainForm->ReOpenSubtitle(srt, nullptr, 0, -1, false, false));
+    for (const auto& [number, lang] : {std::pair{1, "eng"}, std::pair{2, "kor"}})
+      PostCaptionTwice<TCaptionInitPost>(MainForm->Handle(), WM_POSTCAPTIONINIT, number == 1, number, [&](TCaptionInitPost& r) {
+        r.type = stHDMVSUB;
+        r.lang = QString::fromLatin1(lang);
+      });
+    ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FSmiList.size() >= 2; }, 5000));
+    PumpFor(50);
+    Rebuild();
+  };
+  auto files = [&](TMenuItem* menu, int group) {
+    QStringList out;
+    for (int i = 0; menu && i < menu->Count(); ++i)
+      if (menu->Items(i)->GroupIndex == group) out << menu->Items(i)->Caption;
+    return out;
+  };
+  TMenuItem* langs = Item("CaptionLangMenu");
+  auto second = [&]() -> TMenuItem* {
+    for (int i = 0; i < langs->Count(); ++i)
+      if (langs->Items(i)->Caption == SecondCaptionMenuName) return langs->Items(i);
+    return nullptr;
+  };
+  announce(false);
+  EXPECT_EQ(files(langs, 20), (QStringList{QStringLiteral("*eng.sup"), QStringLiteral("kor.sup")}));
+  EXPECT_EQ(files(second(), 100), (QStringList{CaptionInVisible, QStringLiteral("*eng.sup"), QStringLiteral("kor.sup")}));
+  MainForm->FSession.ForgetMedium();
+  announce(true);
+  EXPECT_EQ(files(langs, 20), (QStringList{QStringLiteral("own.srt"), QStringLiteral("eng.sup"), QStringLiteral("kor.sup")}));
 }
 
 // What a rebuild read is kept only while nothing writes: a value written behind the menu's back

@@ -111,3 +111,20 @@ TEST(TitleTemplate, FieldsAndFunctions) {
                {"%unknown%", "%unknown%"}};
   for (const auto& c : cases) EXPECT_EQ(ExpandAudioTitle(QString::fromUtf8(c.format), fields), QString::fromUtf8(c.title)) << c.format;
 }
+
+// A file enqueued while another plays gives the playing one its list position in the title, as
+// the enqueued one will show its own when it plays.
+TEST_F(PlaybackTest, TheTitleTakesItsListPositionOnceTheListGrows) {
+  QTemporaryDir dir;
+  const QString first = dir.filePath("first.mp3"), second = dir.filePath("second.mp3");
+  ASSERT_TRUE(makeTagged(first, false));
+  ASSERT_TRUE(makeTagged(second, false));
+  Play({first});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  EXPECT_EQ(MainForm->FApplicationTitle, "first.mp3 - Rerudoza");
+  TMyWideStrings added;
+  added.Add(second);
+  PlayListForm->ListToList(added, true);  // as "/ADD" enqueues
+  EXPECT_EQ(MainForm->FApplicationTitle, "[1/2] first.mp3 - Rerudoza");
+  EXPECT_EQ(MainForm->windowTitle(), MainForm->FApplicationTitle);
+}

@@ -170,13 +170,23 @@ TEST_F(MenusAndOpensTest, TheOpenDialogPlaysTheChosenFileWithItsFolder) {
   EXPECT_TRUE(shownFilter.startsWith(QStringLiteral("가능한 모든 파일|")));
   EXPECT_EQ(Listed(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}));
   EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("b.mp4")));
-  // The next time the dialog starts in the chosen file's folder; a cancel changes nothing.
+  // The list, first shown now, shows from its first entry with the playing one in view.
+  PlayListForm->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PlayListForm->OldPlayList->TopIndex(), 0);
+  EXPECT_GE(PlayListForm->OldPlayList->VisibleRows(), 3);
+  PlayListForm->hide();
+  // The next time the dialog starts in the chosen file's folder; a cancel changes nothing. Its
+  // title says what it does, also while a file plays.
+  QString title;
   TOpenDialog::SetHandler([&](TOpenDialog& d) {
     startedIn = d.InitialDir;
+    title = d.Title;
     return false;
   });
   MainForm->MenuItem(QStringLiteral("FileOpenMenu"))->Click();
   EXPECT_EQ(QDir(startedIn), QDir(folder));
+  EXPECT_EQ(title, QStringLiteral("파일 열기"));
   EXPECT_EQ(Listed().size(), 3);
   // Mode 0: only what was chosen, the first in order plays.
   OpenWithFileMode = 0;

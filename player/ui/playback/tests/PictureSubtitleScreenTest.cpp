@@ -72,6 +72,10 @@ class PictureSubtitleScreen : public PlaybackTest {
     EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= std::int64_t(ms) * 10000; }, 15000));
     MainForm->PauseMedia();
     PumpFor(400);
+    return Shown(windowAtVideoSize, size, file);
+  }
+  // The video's part of the panel as it is now, scaled to size.
+  QImage Shown(bool windowAtVideoSize, QSize size, const QString& file) {
     const QImage panel = MainForm->MainPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect video = MainForm->FSession.FDestVideoRect.isValid() && MainForm->FSession.FDestVideoRect.width() > 0 ? MainForm->FSession.FDestVideoRect
                                                                                                  : panel.rect();
@@ -154,6 +158,58 @@ TEST_F(PictureSubtitleScreen, DvdSubPicturesInMatroskaAndInAVobSubPair) {
   ExpectCueOnScreen(ScreenAt4s(dir.filePath(QStringLiteral("pair.mkv"))), Oracle(idx));
 }
 
+// After a seek the picture in force at the new place shows, as ffmpeg's overlay shows it then:
+// seeking from before the picture's start and within it, paused and playing; Blu-ray pictures as
+// mkvmerge writes them, and DVD sub-pictures as ffmpeg's dvdsub writes them (without an end).
+TEST_F(PictureSubtitleScreen, AfterASeekThePictureInForceShows) {
+  const QString keyed = dir.filePath(QStringLiteral("keyed.mkv")), longSup = dir.filePath(QStringLiteral("long.sup"));
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=720x480:r=25:d=10", "-c:v", "libx264", "-g", "25",
+                      "-pix_fmt", "yuv420p", keyed}));
+  QFile f(longSup);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(sup_writer::ShowSet(3 * 90000, 0) + sup_writer::ClearSet(8 * 90000 + 45000, 1));
+  f.close();
+  const QString pgs = dir.filePath(QStringLiteral("seek-pgs.mkv")), dvd = dir.filePath(QStringLiteral("seek-dvd.mkv"));
+  ASSERT_TRUE(RunTool(QStringLiteral("mkvmerge"), {"-q", "-o", pgs, keyed, longSup}));
+  ASSERT_TRUE(Ffmpeg({"-copyts", "-i", keyed, "-i", longSup, "-map", "0", "-map", "1", "-c:v", "copy", "-c:s", "dvdsub", dvd}));
+  MainForm->FPlayScreenSize = 2;
+  // Seeking lands on a key frame at or before the target (every second here).
+  auto seekTo = [&](int ms, bool paused) {
+    if (!paused && MainForm->IsPausedMedia()) MainForm->ResumeMedia();
+    MainForm->SeekPos(std::int64_t(ms) * 10000, true, -1);
+    auto landed = [&] {
+      const std::int64_t now = MainForm->FSession.GetMediaCurrentTime() / 10000;
+      return now > ms - 1600 && now < ms + 500;
+    };
+    EXPECT_TRUE(WaitFor(landed, 15000)) << "at " << MainForm->FSession.GetMediaCurrentTime() / 10000;
+    if (!paused) {
+      const std::int64_t from = MainForm->FSession.GetMediaCurrentTime();
+      EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() >= from + 3000000; }, 15000));
+      MainForm->PauseMedia();
+    }
+    // The caption slot takes the picture on the caption thread's next passes.
+    EXPECT_TRUE(WaitFor([&] {
+      TBCAutoLock l(&MainForm->FSession.FSubLock);
+      return !MainForm->FSession.FCurrentCaptionText[0].isEmpty();
+    }, 5000));
+    PumpFor(300);
+  };
+  for (const QString& media : {pgs, dvd})
+    for (const bool paused : {true, false}) {
+      SCOPED_TRACE((media + (paused ? QStringLiteral(" paused") : QStringLiteral(" playing"))).toStdString());
+      Play({media});
+      ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= 10000000; }, 15000));
+      if (paused) MainForm->PauseMedia();
+      for (const int ms : {4500, 7000}) {
+        SCOPED_TRACE(ms);
+        seekTo(ms, paused);
+        const int at = int(MainForm->FSession.GetMediaCurrentTime() / 10000);
+        ExpectCueOnScreen(Shown(true, QSize(720, 480), media), OverlayOracle(media, QString(), QSize(720, 480), at));
+      }
+      MainForm->ResumeMedia();
+    }
+}
+
 TEST_F(PictureSubtitleScreen, XsubInAvi) {
   const QString avi = dir.filePath(QStringLiteral("xsub.avi"));
   ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=720x480:r=25:d=10", "-i", vobsub, "-map", "0", "-map", "1",
@@ -189,6 +245,14 @@ TEST_F(PictureSubtitleScreen, PicturesStandOnThePictureNotOnItsBars) {
   // ffmpeg puts the .sup's first set at the start of its file (0 s to 2.5 s).
   const QString pgs = dir.filePath(QStringLiteral("pgs.mkv"));
   ASSERT_TRUE(Ffmpeg({"-i", video, "-i", sup, "-map", "0", "-map", "1", "-c", "copy", pgs}));
+  // ffmpeg's dvdsub writes sub-pictures without an end: the one from 3 s, in the upper left,
+  // replaces the one from 1 s.
+  const QString twoSup = dir.filePath(QStringLiteral("two.sup")), two = dir.filePath(QStringLiteral("two-dvd.mkv"));
+  QFile sets(twoSup);
+  ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
+  sets.write(sup_writer::ShowSet(1 * 90000, 0) + sup_writer::ShowSet(3 * 90000, 1, 100, 60));
+  sets.close();
+  ASSERT_TRUE(Ffmpeg({"-copyts", "-i", video, "-i", twoSup, "-map", "0", "-map", "1", "-c:v", "copy", "-c:s", "dvdsub", two}));
   const struct {
     const char* name;
     QString media, subtitle;  // the subtitle ffmpeg is given, when not the medium's own
@@ -200,6 +264,7 @@ TEST_F(PictureSubtitleScreen, PicturesStandOnThePictureNotOnItsBars) {
       {"DVD sub-pictures of a 720 x 480 frame in an 854 x 480 Matroska", dvd, {}, {854, 480}, 4000},
       {"a VobSub pair of a 720 x 480 frame beside an 854 x 480 video", pair, idx, {854, 480}, 4000},
       {"XSUB in a 720 x 480 AVI", avi, {}, {720, 480}, 4000},
+      {"DVD sub-pictures without an end, the later in place of the first", two, {}, {720, 480}, 5000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

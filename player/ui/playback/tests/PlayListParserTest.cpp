@@ -12,6 +12,8 @@
 #include "player/ui/playback/PlayListParser.h"
 #include "tests/support/RarBuilder.h"
 #include "playlist/PlayListForm.h"
+#include "platform/win32/FileNames.h"
+#include "tests/support/ByteNamedFile.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -80,6 +82,34 @@ TEST_F(PlayListParser, M3uNamesTitlesAndComments) {
   QString utf8 = write("b.m3u8", QStringLiteral("#EXTINF:1,노래 제목\nsong.mp3\n").toUtf8());
   ASSERT_TRUE(open(utf8));
   EXPECT_EQ(titles(), QStringList{"노래 제목"});
+}
+
+// A list from another system names its files in their bytes: names that are no UTF-8 and names
+// with U+FEFF are the files themselves, listed once however often the list names them.
+TEST_F(PlayListParser, M3uNamesFilesInOtherEncodingsByTheirBytes) {
+  const QByteArray folder = EncodeFileName(Dir.path()) + '/';
+  for (const char* name : {"latin\xE9t\xE9.mp3", "bom\xEF\xBB\xBFname.mp3"}) ASSERT_TRUE(WriteByteNamedFile(folder + name, "mp3"));
+  CheckPlayListDuplicate = true;
+  for (const char* list : {"latin.m3u", "utf8.m3u8"}) {
+    SCOPED_TRACE(list);
+    Form->FPlayList->Clear();
+    const bool latin = list[0] == 'l';
+    QString s = write(QString::fromLatin1(list), latin ? QByteArray("#EXTM3U\r\nlatin\xE9t\xE9.mp3\r\nbom\xEF\xBB\xBFname.mp3\r\n"
+                                                                     "latin\xE9t\xE9.mp3\r\n")
+                                                          : QByteArray("#EXTM3U\nbom\xEF\xBB\xBFname.mp3\n"));
+    ASSERT_TRUE(open(s));
+    QList<QByteArray> bytes;
+    for (const QString& name : names()) bytes << EncodeFileName(name);
+    const QList<QByteArray> want = latin ? QList<QByteArray>{folder + "latin\xE9t\xE9.mp3", folder + "bom\xEF\xBB\xBFname.mp3"}
+                                         : QList<QByteArray>{folder + "bom\xEF\xBB\xBFname.mp3"};
+    EXPECT_EQ(bytes, want);
+  }
+  // A name that names no file stays as the list's text gave it.
+  Form->FPlayList->Clear();
+  QString s = write(QStringLiteral("missing.m3u"), "gone\xE9.mp3\r\n");
+  ASSERT_TRUE(open(s));
+  ASSERT_EQ(names().size(), 1);
+  EXPECT_FALSE(EncodeFileName(names()[0]).contains('\xE9'));
 }
 
 TEST_F(PlayListParser, PlsAndVuvWithTheirFields) {

@@ -1,11 +1,19 @@
-// An extensionless web address that answers with an M3U list plays the list's first entry.
+// Web addresses as an open asks for them: a list's first entry plays, a file takes few requests,
+// every request is the player's and requests one after another keep one connection, and a server
+// that promises more than it sends is given up on soon.
 #include <QFile>
 #include <algorithm>
+#include <set>
+#include "foundation/general/NetHelpers.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionVariables.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
+#include "tests/support/KeepAliveHttpServer.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
+
 
 TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   TLoopbackHttpServer server;
@@ -36,6 +44,61 @@ TEST_F(PlaybackTest, AnHttpFileOpensWithFewRequests) {
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   const std::vector<std::string> requests = server.Requests();
   EXPECT_LE(std::count(requests.begin(), requests.end(), "/song.mp3"), 3);
+}
+
+// Every request an open makes of a web server is the player's, with its user agent: the probe of
+// the address, the splitters that read it as it comes, the URL reader, and the subtitle names
+// guessed beside a medium (each one the subtitle search asks for). Made one after another they
+// keep one connection alive. (The radio source speaks its own protocol with its own agent.)
+TEST_F(PlaybackTest, AnOpenAsksAWebServerAsThePlayerOverAKeptAliveConnection) {
+  QFile movie(Fixture("play-a.mp4"));
+  ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+  BuildSubtitleExtList();
+  std::vector<std::string> guesses;
+  for (const QString& ext : SubtitleExtList)
+    if (ext.toLower() != QLatin1String(".idx")) guesses.push_back("/films/movie" + ext.toLower().toStdString());
+  const std::string agent = PlayerUserAgent().toStdString();
+  for (const bool plays : {true, false}) {
+    SCOPED_TRACE(plays ? "a medium" : "an address that does not play");
+    TKeepAliveHttpServer server;
+    server.Serve("/films/movie.mp4", movie.readAll(), "video/mp4");
+    movie.seek(0);
+    // By name: the loopback address by number is the player's own web interface.
+    const QString url = server.Url(plays ? "/films/movie.mp4" : "/films/gone.mp4").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    EXPECT_EQ(OpenAndWait(url, 0, true, false), plays) << Boxes.join(u'\n').toStdString();
+    MainForm->CloseMenuClick();
+    std::vector<std::string> guessed;
+    std::set<int> guessConnections, playerConnections;
+    for (const TKeepAliveHttpServer::TRequest& r : server.Requests()) {
+      if (r.agent == "shoutcastsource" || r.agent.empty()) continue;
+      EXPECT_EQ(r.agent, agent) << r.path;
+      if (r.path == "/films/movie.mp4" || r.path == "/films/gone.mp4") {
+        playerConnections.insert(r.connection);
+        continue;
+      }
+      guessed.push_back(r.path);
+      guessConnections.insert(r.connection);
+    }
+    if (plays) {
+      EXPECT_EQ(guessed, guesses);
+      EXPECT_EQ(guessConnections.size(), 1u);
+    } else {
+      EXPECT_TRUE(guessed.empty());
+      EXPECT_EQ(playerConnections.size(), 1u) << "each request waited for the one before";
+    }
+  }
+}
+
+// A server that promises more than it sends (2 GiB announced, 10 bytes sent, then it closes,
+// whatever is asked): the open ends with the message after a few requests.
+TEST_F(PlaybackTest, AServerThatPromisesMoreThanItSendsIsGivenUpOnSoon) {
+  TLoopbackHttpServer server;
+  server.Raw("/movie.mp4", "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 2147483648\r\n\r\n0123456789");
+  // By number: read by the URL reader alone.
+  EXPECT_FALSE(OpenAndWait(server.Url("/movie.mp4"), 0, false, false));
+  EXPECT_FALSE(Boxes.isEmpty()) << "the open says it cannot play the address";
+  const std::vector<std::string> asked = server.Requests();
+  EXPECT_LE(std::count(asked.begin(), asked.end(), "/movie.mp4"), 8) << testing::PrintToString(asked);
 }
 
 // A station's list is fetched once per open, whether it is typed into the address box or handed

@@ -73,3 +73,14 @@ TEST_F(PlaybackTest, TheVideoKeepsItsShapeInsideAWindowOfAnotherShape) {
   EXPECT_EQ(MainForm->FLastVideoWidth, panel.width());
   EXPECT_EQ(MainForm->FLastVideoLeft, 0);
 }
+
+// The close stores no place for a playlist window never shown: at the next start it opens beside
+// the main window, not at the corner it was made at.
+TEST_F(PlaybackTest, TheCloseStoresNoPlaceForAPlaylistNeverShown) {
+  ASSERT_TRUE(PlayListForm->IsFirst) << "not shown yet";
+  MainForm->close();
+  ASSERT_TRUE(WaitFor([] { return !MainForm->isVisible(); }, 5000));
+  EXPECT_EQ(Stored("PLLeftPos"), -12345);
+  EXPECT_EQ(Stored("PLTopPos"), -12345);
+  EXPECT_NE(Stored("PLWidthLen"), -12345) << "its size is kept";
+}

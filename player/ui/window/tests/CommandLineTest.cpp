@@ -5,9 +5,17 @@
 #include <QTemporaryDir>
 #include "foundation/startup/Application.h"
 #include "controls/SkinPanel.h"
+#include <QDropEvent>
+#include <QMimeData>
+#include "platform/win32/FileNames.h"
 #include "platform/win32/Program.h"
+#include "tests/support/ByteNamedFile.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
+#include "foundation/language/MessageTexts.h"
+#include "tests/support/IcyStream.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/TestChildProcess.h"
 #include "tools/common/StoredZip.h"
 
 namespace {
@@ -20,6 +28,16 @@ class CommandLineTest : public PlaybackTest {
     SetProgramParams({});
   }
   void SetUp() override {}
+  // The close request is a posted window message.
+  static bool ClosesWithin(int ms) {
+    return WaitFor(
+        [] {
+          MSG msg;
+          while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+          return !MainForm->isVisible();
+        },
+        ms);
+  }
   QString Fixture(const char* name) {
     QString error;
     const QString path = FixturePath(QString::fromLatin1(name), &error);
@@ -58,6 +76,73 @@ TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
   OpenWithFileMode = 1;
 }
 
+// Names in other encodings, as disks from other systems hold them: bytes that are no UTF-8 and
+// U+FEFF (alone or leading). A folder lists them by their bytes, and the files play.
+class OtherEncodingsTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    const QByteArray folder = EncodeFileName(FDir.path()) + '/';
+    for (const QByteArray& name : Names) {
+      Files << folder + name;
+      ASSERT_TRUE(CopyToByteName(Fixture("play-a.mp4"), Files.back())) << name.constData();
+    }
+  }
+  // Readable in a failure: the bytes that are no text as hex escapes.
+  static std::string Shown(const QList<QByteArray>& names) {
+    std::string out;
+    for (const QByteArray& n : names) out += QString::fromLatin1(n.toPercentEncoding("/")).toStdString() + "\n";
+    return out;
+  }
+  QList<QByteArray> Listed() const {
+    QList<QByteArray> out;
+    for (int i = 0; i < PlayListForm->FPlayList->GetCount(); ++i) out << EncodeFileName(PlayListForm->FPlayList->Get(i));
+    return out;
+  }
+  bool Playing(const QByteArray& file) {
+    return WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000) &&
+           EncodeFileName(MainForm->FSession.FCurrentMediaFile) == file;
+  }
+  // In name order.
+  const QList<QByteArray> Names{"bom\xEF\xBB\xBFname.mp4", "latin\xE9t\xE9.mp4", "\xEF\xBB\xBFlead.mp4"};
+  QList<QByteArray> Files;
+  QTemporaryDir FDir;
+};
+
+TEST_F(OtherEncodingsTest, AFolderListsThemByTheirBytesAndTheFirstPlays) {
+  OpenWithFileMode = 0;
+  Start({FDir.path()});
+  EXPECT_EQ(Shown(Listed()), Shown(Files));
+  EXPECT_TRUE(Playing(Files[0])) << Boxes.join(u'\n').toStdString();
+  OpenWithFileMode = 1;
+}
+
+TEST_F(OtherEncodingsTest, EachNamedAloneOnTheCommandLinePlays) {
+  OpenWithFileMode = 0;
+  Start({DecodeFileName(Files[1])});
+  EXPECT_EQ(Shown(Listed()), Shown({Files[1]}));
+  EXPECT_TRUE(Playing(Files[1])) << Boxes.join(u'\n').toStdString();
+  OpenWithFileMode = 1;
+}
+
+// Dropped from a file manager, which escapes the bytes in its links.
+TEST_F(OtherEncodingsTest, DroppedOnTheWindowTheyPlay) {
+  OpenWithFileMode = 0;
+  Start({});
+  ASSERT_TRUE(WaitFor([] { return MainForm->acceptDrops(); }, 10000)) << "the window takes drops once first activated";
+  QMimeData data;
+  QByteArray links;
+  for (const QByteArray& file : {Files[2], Files[1]}) links += "file://" + file.toPercentEncoding("/") + "\r\n";
+  data.setData(QStringLiteral("text/uri-list"), links);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &drop);
+  ASSERT_TRUE(WaitFor([this] { return Listed().size() == 2; }, 10000));
+  EXPECT_EQ(Shown(Listed()), Shown({Files[1], Files[2]}));
+  EXPECT_TRUE(Playing(Files[2])) << Boxes.join(u'\n').toStdString();
+  OpenWithFileMode = 1;
+}
+
 // One file of a series given alone: the similar files of its folder join the list in name
 // order, and the file given plays first.
 TEST_F(CommandLineTest, OneFileOfASeriesPlaysFirstWithItsSiblingsListed) {
@@ -72,29 +157,76 @@ TEST_F(CommandLineTest, OneFileOfASeriesPlaysFirstWithItsSiblingsListed) {
   EXPECT_EQ(QFileInfo(MainForm->FSession.FCurrentMediaFile).fileName(), QStringLiteral("show.ep02.mp4"));
 }
 
-// A list that is to close the program at its end closes it also when its only entry is a missing
-// absolute path or a file no splitter takes, once the message about it was answered.
-TEST_F(CommandLineTest, CloseAfterAFailedLastEntry) {
+// A list that is to close the program at its end closes it also when an entry is a missing
+// absolute path or a file no splitter takes, once the message about it was answered: the list
+// does not go on past that entry, whether others follow it or not.
+TEST_F(CommandLineTest, CloseAfterAFailedEntry) {
   QTemporaryDir dir;
-  const QString junk = dir.filePath(QStringLiteral("junk.mp4"));
+  const QString junk = dir.filePath(QStringLiteral("junk.mp4")), good = dir.filePath(QStringLiteral("z-good.mp4"));
   {
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(70000, 'x'));
   }
-  for (const QString& bad : {dir.filePath(QStringLiteral("missing.mp4")), junk}) {
-    SCOPED_TRACE(bad.toStdString());
-    Start({QStringLiteral("/CLOSE"), bad});
-    // The close request is a posted window message.
-    ASSERT_TRUE(WaitFor(
-        [] {
-          MSG msg;
-          while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-          return !MainForm->isVisible();
-        },
-        10000));
-    ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_TRUE(Boxes[0].contains(bad));
+  ASSERT_TRUE(QFile::copy(Fixture("play-a.mp4"), good));
+  for (const QString& bad : {dir.filePath(QStringLiteral("missing.mp4")), junk})
+    for (const bool followed : {false, true}) {
+      SCOPED_TRACE(bad.toStdString() + (followed ? " before a good entry" : " alone"));
+      Start(followed ? QStringList{QStringLiteral("/CLOSE"), bad, good} : QStringList{QStringLiteral("/CLOSE"), bad});
+      EXPECT_TRUE(ClosesWithin(10000));
+      ASSERT_EQ(Boxes.size(), 1);
+      EXPECT_TRUE(Boxes[0].contains(bad));
+      TearDown();
+      Boxes.clear();
+    }
+}
+
+// Given /CLOSE, the program closes once what it was given has ended, whatever the end was: a
+// DVD played until its disc stops, a DVD whose menu loops (once its error was answered), and a
+// radio stream that ends.
+TEST_F(CommandLineTest, CloseAtTheEndOfADiscOrAStream) {
+  QTemporaryDir dir;
+  const QString clip = dir.filePath(QStringLiteral("in.mpg"));
+  QByteArray log;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi", "-i",
+                                                      "sine=frequency=440:duration=1", "-target", "pal-dvd", "-ac", "2", clip},
+                           &log, 60000, &log),
+            0);
+  // A disc of one title set: its menus and its title as dvdauthor's elements.
+  const auto disc = [&](const char* name, const char* menus) {
+    const QString folder = dir.filePath(QLatin1String(name)), xml = folder + QStringLiteral(".xml");
+    QFile f(xml);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(QStringLiteral("<dvdauthor dest=\"%1\"><vmgm/><titleset><menus>%2</menus><titles><pgc><vob file=\"%3\"/></pgc></titles>"
+                           "</titleset></dvdauthor>")
+                .arg(folder, QLatin1String(menus), clip)
+                .toUtf8());
+    f.close();
+    qputenv("VIDEO_FORMAT", "PAL");
+    return RunTestProgram(QStringLiteral("dvdauthor"), {"-x", xml}, &log, 60000, &log) == 0 ? folder + QStringLiteral("/VIDEO_TS") : QString();
+  };
+  const QString plain = disc("plain", ""), looping = disc("looping", "<pgc><pre>jump menu 1;</pre></pgc>");
+  if (plain.isEmpty() || looping.isEmpty()) GTEST_SKIP() << "no dvdauthor";
+  const std::string audio = IcyMp3(3);
+  TLoopbackTcpServer radio([&](int c) {
+    TLoopbackTcpServer::ReceiveHttpHeader(c);
+    TLoopbackTcpServer::Send(c, "ICY 200 OK\r\nicy-name:Test Radio\r\nicy-br:128\r\n\r\n" + audio);
+  });
+  const struct {
+    const char* name;
+    QStringList args;
+    int boxes;
+  } cases[] = {
+        {"a DVD that plays to its end", {QStringLiteral("/CLOSE"), QStringLiteral("/DVD"), plain}, 0},
+        {"a DVD whose menu loops", {QStringLiteral("/CLOSE"), QStringLiteral("/DVD"), looping}, 1},
+        {"a radio stream that ends", {QStringLiteral("/CLOSE"), QStringLiteral("http://127.0.0.1:%1/").arg(radio.Port())}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.args);
+    EXPECT_TRUE(ClosesWithin(30000));
+    EXPECT_EQ(Boxes.size(), c.boxes) << Boxes.join(u'\n').toStdString();
+    if (c.boxes && !Boxes.isEmpty()) EXPECT_TRUE(Boxes[0].contains(DVDRenderFail));
     TearDown();
     Boxes.clear();
   }

@@ -6,5 +6,11 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QUrl;
+
 QString DecodeFileName(QByteArrayView bytes);
 QByteArray EncodeFileName(const QString& name);
+// The local name a file: URL names (as QUrl::toLocalFile gives it), by its bytes: the percent
+// escapes of a name that is no UTF-8, as file managers drop them, become byte escapes where
+// toLocalFile gives U+FFFD.
+QString LocalFileOfUrl(const QUrl& url);
