@@ -818,6 +818,10 @@ class TMainForm : public QWidget,
   void ApplyColorThemeToDIB(TFastDIB& Dib);
   // Reads a picture and recolours it with the theme; a broken one leaves Dib empty (false).
   bool LoadThemedDIB(class TStream& stream, TFastDIB& Dib);
+  // Notes a skin file refused as too large for the skin switch under way; nil.
+  TMemoryStream* refuseSkinFile(const QString& FileName);
+  // The skin switch's steps once the skin's archive is open.
+  void wearSkin(const QString& skin);
   void NextColorTheme();
   void ColorThemeMenuClick(TMenuItem* Sender);
   void N330Click();

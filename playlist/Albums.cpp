@@ -226,8 +226,8 @@ void TPlayListForm::LoadAlbum(const QString& AlbumName, bool FirstLoad) {
             record->RunTime = item.RunTime;
             record->FileSize = item.FileSize;
             record->Objects = reinterpret_cast<TObjectRef>(std::intptr_t(item.Played));
-            record->ImageURL = item.ImageURL;
-            record->ExtedAPI = item.ExtedAPI;
+            record->SetImageURL(item.ImageURL);
+            record->SetExtedAPI(item.ExtedAPI);
           }
         } else {
           FPlayList->Clear();
@@ -303,7 +303,7 @@ void TPlayListForm::WriteCurrAlbum(bool SelectedOnly) {
         for (int i = 0; i < FPlayList->GetCount(); ++i) {
           if (SelectedOnly && !FListBox.Selected(i)) continue;
           const TMyWStringItem* record = FPlayList->GetItem(i);
-          TAlbumItem item{record->WString1, record->WString2, record->ImageURL, record->ExtedAPI, record->RunTime,
+          TAlbumItem item{record->WString1, record->WString2, record->ImageURL(), record->ExtedAPI(), record->RunTime,
                           isDefault ? 0 : std::int32_t(reinterpret_cast<std::intptr_t>(record->Objects)), record->FileSize};
           const QString value = AlbumValueName(item, i, [&](const QString& n) { return taken.contains(n); });
           taken.insert(value);

@@ -29,11 +29,25 @@ QString ExtensionOfFormat(int format) {
 // ASX is XML: its text and attributes carry "&", "<", ">" and quotes as entities.
 QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
-bool WriteLines(const QString& fileName, const QStringList& lines) {
-  QString text;
-  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+using TLineSink = std::function<void(const QString& line)>;
+
+// The lines made by `lines`, written as they are made: a list of a million entries is never
+// held as text.
+bool WriteLines(const QString& fileName, const std::function<void(const TLineSink&)>& lines) {
   const TEncoding utf16 = TEncoding::Unicode();
-  return SaveFileAtomically(fileName, utf16.GetPreamble() + utf16.GetBytes(text));
+  return SaveFileAtomically(fileName, [&](const TPiecePut& put) {
+    constexpr qsizetype kPiece = 1 << 16;
+    QByteArray piece = utf16.GetPreamble();
+    bool ok = true;
+    lines([&](const QString& line) {
+      piece += utf16.GetBytes(line);
+      piece += utf16.GetBytes(u"\r\n");
+      if (piece.size() < kPiece) return;
+      ok = ok && put(piece);
+      piece.clear();
+    });
+    return ok && put(piece);
+  });
 }
 
 // A name under the list's own folder is written relative to it.
@@ -50,50 +64,57 @@ bool TPlayListForm::SaveToPlayList(int Format, QString FileName, bool SelectedOn
   // The albums' own ".vpl" files are VUV too.
   if (given.compare(ext, Qt::CaseInsensitive) != 0 && !(Format == 4 && given.compare(QStringLiteral(".vpl"), Qt::CaseInsensitive) == 0))
     FileName += ext;
-  try {
-    QStringList lines;
-    TBCAutoLock lock(&FListLock);
+  const auto lines = [&](const TLineSink& line) {
     const TMyWideStrings& list = *FPlayList;
     auto written = [&](int i) { return !SelectedOnly || OldPlayList->Selected(i); };
     if (Format == 1) {
-      lines << QStringLiteral("<Asx Version = \"3.0\" >") << QStringLiteral("<Param Name = \"Name\" Value = \"PlayList\" />");
+      line(QStringLiteral("<Asx Version = \"3.0\" >"));
+      line(QStringLiteral("<Param Name = \"Name\" Value = \"PlayList\" />"));
       for (int i = 0; i < list.GetCount(); ++i) {
         if (!written(i)) continue;
-        lines << QStringLiteral("<Entry>") << QStringLiteral("<Title>\"%1\"</Title>").arg(XmlEscaped(GetListTitle(i)))
-              << QStringLiteral("<Ref href = \"%1\"/>").arg(XmlEscaped(list.Get(i))) << QStringLiteral("</Entry>") << QString();
+        line(QStringLiteral("<Entry>"));
+        line(QStringLiteral("<Title>\"%1\"</Title>").arg(XmlEscaped(GetListTitle(i))));
+        line(QStringLiteral("<Ref href = \"%1\"/>").arg(XmlEscaped(list.Get(i))));
+        line(QStringLiteral("</Entry>"));
+        line(QString());
       }
-      lines << QStringLiteral("</Asx>");
+      line(QStringLiteral("</Asx>"));
     } else if (Format == 2) {
       const QString folder = ExtractFilePath(FileName);
-      lines << QStringLiteral("#EXTM3U");
+      line(QStringLiteral("#EXTM3U"));
       for (int i = 0; i < list.GetCount(); ++i) {
         if (!written(i)) continue;
         // Whole seconds, -1 when the running time is not known.
         const std::int32_t ms = list.GetRunTime(i);
-        lines << QStringLiteral("#EXTINF:%1,%2").arg(ms > 0 ? ms / 1000 : -1).arg(GetListTitle(i))
-              << MakeRelativePath(folder, list.Get(i));
+        line(QStringLiteral("#EXTINF:%1,%2").arg(ms > 0 ? ms / 1000 : -1).arg(GetListTitle(i)));
+        line(MakeRelativePath(folder, list.Get(i)));
       }
     } else {
-      lines << QStringLiteral("[playlist]");
+      line(QStringLiteral("[playlist]"));
       int n = 0;
       for (int i = 0; i < list.GetCount(); ++i) {
         if (!written(i)) continue;
         ++n;
         const TMyWStringItem* item = list.GetItem(i);
-        lines << QStringLiteral("File%1=%2").arg(n).arg(item->WString1) << QStringLiteral("Title%1=%2").arg(n).arg(item->WString2)
-              << QStringLiteral("Length%1=%2").arg(n).arg(item->RunTime)
-              << QStringLiteral("Played%1=%2").arg(n).arg(reinterpret_cast<std::intptr_t>(item->Objects))
-              << QStringLiteral("Size%1=%2").arg(n).arg(item->FileSize) << QStringLiteral("ExtAPI%1=%2").arg(n).arg(item->ExtedAPI)
-              << QStringLiteral("Image%1=%2").arg(n).arg(item->ImageURL);
+        line(QStringLiteral("File%1=%2").arg(n).arg(item->WString1));
+        line(QStringLiteral("Title%1=%2").arg(n).arg(item->WString2));
+        line(QStringLiteral("Length%1=%2").arg(n).arg(item->RunTime));
+        line(QStringLiteral("Played%1=%2").arg(n).arg(reinterpret_cast<std::intptr_t>(item->Objects)));
+        line(QStringLiteral("Size%1=%2").arg(n).arg(item->FileSize));
+        line(QStringLiteral("ExtAPI%1=%2").arg(n).arg(item->ExtedAPI()));
+        line(QStringLiteral("Image%1=%2").arg(n).arg(item->ImageURL()));
       }
-      lines << QStringLiteral("NumberOfEntries=%1").arg(n) << QStringLiteral("Version=2");
-      if (Format == 4) lines << QStringLiteral("CurrentIndex=%1").arg(OldPlayList->ItemIndex());
+      line(QStringLiteral("NumberOfEntries=%1").arg(n));
+      line(QStringLiteral("Version=2"));
+      if (Format == 4) line(QStringLiteral("CurrentIndex=%1").arg(OldPlayList->ItemIndex()));
     }
+  };
+  {
+    TBCAutoLock lock(&FListLock);
     if (WriteLines(FileName, lines)) {
       FSavedPlayListName = FileName;
       return true;
     }
-  } catch (...) {
   }
   MessageBoxW(0, FileName + u'\r' + ErrorSavePlayListMsg, QString(), MB_OK);
   return false;

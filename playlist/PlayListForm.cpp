@@ -113,7 +113,6 @@ void TPlayListForm::ensureIndex() {
   if (FIndexValid && FIndexedList == FPlayList) return;
   FNameIndex.clear();
   FStreamIndex.clear();
-  FNameHint.clear();
   FIndexedList = FPlayList;
   FIndexValid = true;
   for (int i = 0; i < FPlayList->GetCount(); ++i) indexAdd(FPlayList->Get(i), i);
@@ -122,21 +121,23 @@ void TPlayListForm::ensureIndex() {
 void TPlayListForm::indexAdd(const QString& name, int position) {
   if (!FIndexValid) return;
   const QString upper = name.toUpper();
-  ++FNameIndex[upper];
-  if (position >= 0) FNameHint.insert(upper, position);
-  if (!mayBeStream(upper)) return;
-  const QString stream = NormalizeShoutcastUrl(upper);
-  ++FStreamIndex[stream];
-  if (position >= 0) FNameHint.insert(stream, position);
+  const auto add = [position](TNameSlot& slot) {
+    ++slot.Count;
+    if (position >= 0) slot.Hint = position;
+  };
+  add(FNameIndex[qHash(upper)]);
+  if (mayBeStream(upper)) add(FStreamIndex[qHash(NormalizeShoutcastUrl(upper))]);
 }
 
 void TPlayListForm::indexRemove(const QString& name) {
   if (!FIndexValid) return;
   const QString upper = name.toUpper();
-  if (--FNameIndex[upper] <= 0) FNameIndex.remove(upper);
-  if (!mayBeStream(upper)) return;
-  const QString stream = NormalizeShoutcastUrl(upper);
-  if (--FStreamIndex[stream] <= 0) FStreamIndex.remove(stream);
+  const auto remove = [](QHash<std::size_t, TNameSlot>& index, std::size_t key) {
+    const auto it = index.find(key);
+    if (it != index.end() && --it->Count <= 0) index.erase(it);
+  };
+  remove(FNameIndex, qHash(upper));
+  if (mayBeStream(upper)) remove(FStreamIndex, qHash(NormalizeShoutcastUrl(upper)));
 }
 
 int TPlayListForm::findByName(const QString& fileName, int from, int to) const {
@@ -149,19 +150,22 @@ int TPlayListForm::findByName(const QString& fileName, int from, int to) const {
 int TPlayListForm::duplicateOf(const QString& fileName) {
   ensureIndex();
   const TMatchName match(fileName);
-  const bool listed = FNameIndex.contains(match.Upper) || (!match.Stream.isEmpty() && FStreamIndex.contains(match.Stream));
-  if (!listed) return -1;
+  const auto slot = [](QHash<std::size_t, TNameSlot>& index, const QString& key) {
+    const auto it = key.isEmpty() ? index.end() : index.find(qHash(key));
+    return it == index.end() ? nullptr : &*it;
+  };
+  TNameSlot* const found[] = {slot(FNameIndex, match.Upper), slot(FStreamIndex, match.Stream)};
+  if (!found[0] && !found[1]) return -1;
   // Where the name last stood, while it still stands there: a list that names each entry again
   // far later would otherwise search most of itself for each.
-  for (const QString& key : {match.Upper, match.Stream}) {
-    const auto hint = key.isEmpty() ? FNameHint.cend() : FNameHint.constFind(key);
-    if (hint != FNameHint.cend() && *hint < FPlayList->GetCount() && match.Matches(FPlayList->Get(*hint))) return *hint;
-  }
+  for (const TNameSlot* s : found)
+    if (s && s->Hint >= 0 && s->Hint < FPlayList->GetCount() && match.Matches(FPlayList->Get(s->Hint))) return s->Hint;
   // Searched from the end: with duplicates refused the name stands once, and a list that
   // repeats one name (a sheet of clips of one file) finds it at once.
   for (int i = FPlayList->GetCount() - 1; i >= 0; --i)
     if (match.Matches(FPlayList->Get(i))) {
-      FNameHint.insert(match.Upper, i);
+      for (TNameSlot* s : found)
+        if (s) s->Hint = i;
       return i;
     }
   return -1;

@@ -263,10 +263,15 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   TPlayListHost* FHost;
   TPlayListBox FListBox;
   TMediaInfoLibrary* FMediaInfo = nullptr;
-  QHash<QString, int> FNameIndex, FStreamIndex;
-  // Where each name (and stream address) last stood when added: checked before it is trusted,
-  // as other edits move the items.
-  QHash<QString, int> FNameHint;
+  // The names (and stream addresses) listed, by the hash of their upper-cased form: how many
+  // items bear each, and where one last stood. A list of a million entries keeps no second copy
+  // of its names; two names may share a hash, and every answer is checked against the list, as
+  // other edits move the items.
+  struct TNameSlot {
+    int Count = 0;
+    int Hint = -1;
+  };
+  QHash<std::size_t, TNameSlot> FNameIndex, FStreamIndex;
   const TMyWideStrings* FIndexedList = nullptr;
   bool FIndexValid = false;
   bool FOwnChange = false;

@@ -2,6 +2,7 @@
 // What the text-format converters share: the SAMI lines they write, times checked against
 // 32 bits, and the rule that gives up on a file that yields nothing early.
 #include <QString>
+#include <QStringBuilder>
 #include <QStringList>
 #include <cstdint>
 #include <stdexcept>
@@ -21,16 +22,19 @@ inline std::int32_t CheckedTime(double ms) {
   return std::int32_t(ms);
 }
 
+// The SAMI lines are kept for the model's life: each is made at its exact size.
 inline QString SyncStartLine(std::int64_t start, const QString& cls) {
-  return QStringLiteral("<SYNC Start=") + QString::number(CheckedTime(start)) + QStringLiteral("><P Class=") + cls + u'>';
+  return QStringLiteral("<SYNC Start=") % QString::number(CheckedTime(start)) % QStringLiteral("><P Class=") % cls % u'>';
 }
 
 // Start and end lines with the text between and a blank line that clears the caption.
 inline void WriteSamiBlock(QStringList& dst, std::int64_t start, std::int64_t end, const QString& cls,
                            const QString& text) {
-  dst << QStringLiteral("<SYNC Start=") + QString::number(CheckedTime(start)) + QStringLiteral(" End=") +
-             QString::number(CheckedTime(end)) + QStringLiteral("><P Class=") + cls + u'>'
-      << text << SyncStartLine(end, cls) << QStringLiteral(" ");
+  QString exact = text;
+  if (exact.capacity() > exact.size()) exact.squeeze();
+  dst << QStringLiteral("<SYNC Start=") % QString::number(CheckedTime(start)) % QStringLiteral(" End=") %
+             QString::number(CheckedTime(end)) % QStringLiteral("><P Class=") % cls % u'>'
+      << exact << SyncStartLine(end, cls) << QStringLiteral(" ");
 }
 
 // True once the converter has looked at the line of that index and written nothing.

@@ -1,4 +1,5 @@
 #include "subtitles/HtmlParser.h"
+#include <algorithm>
 
 namespace {
 
@@ -12,28 +13,10 @@ constexpr TNamedEntity kSimpleEntities[] = {
 };
 constexpr QStringView kAmp = u"&AMP;";
 
-void replaceNumericEntities(QString& line) {
-  qsizetype at = line.indexOf(QStringView(u"&#"));
-  if (at < 0) return;
-  QString out;
-  out.reserve(line.size());
-  qsizetype from = 0;
-  while (at >= 0) {
-    qsizetype end = at + 2;
-    unsigned value = 0;
-    while (end < line.size() && line[end] >= u'0' && line[end] <= u'9') {
-      value = (value * 10 + unsigned(line[end].unicode() - u'0')) & 0xFFFF;
-      ++end;
-    }
-    if (end == at + 2 || value == 0) break;
-    if (end < line.size() && line[end] == u';') ++end;
-    out += QStringView(line).mid(from, at - from);
-    out += QChar(char16_t(value));
-    from = end;
-    at = line.indexOf(QStringView(u"&#"), from);
-  }
-  out += QStringView(line).mid(from);
-  line = std::move(out);
+const TNamedEntity* simpleEntityAt(QStringView rest, qsizetype skip) {
+  for (const TNamedEntity& e : kSimpleEntities)
+    if (rest.startsWith(e.Name.mid(skip), Qt::CaseInsensitive)) return &e;
+  return nullptr;
 }
 
 // Names that nearly every SAMI file uses, kept once instead of upper-cased per tag.
@@ -64,40 +47,61 @@ QString THTMLToken::Value(QStringView name) const {
   return QString();
 }
 
-void THTMLParser::ReplaceEntities(QString& line) {
-  if (!line.contains(u'&')) return;
-  // Each replacement rescans from the start with the most preferred entity first. Only an
-  // ampersand made from "&AMP;" can start a new entity, and only where it was made.
-  for (const TNamedEntity& e : kSimpleEntities) line.replace(e.Name.toString(), QString(e.Replacement), Qt::CaseInsensitive);
-  qsizetype at = line.indexOf(kAmp, 0, Qt::CaseInsensitive);
-  if (at >= 0) {
-    QString out;
-    out.reserve(line.size());
-    qsizetype from = 0;
-    while (at >= 0) {
-      out += QStringView(line).mid(from, at - from);
-      qsizetype next = at + kAmp.size();
-      while (QStringView(line).mid(next).startsWith(kAmp.mid(1), Qt::CaseInsensitive)) next += kAmp.size() - 1;
-      // The made "&" with what follows it.
-      const TNamedEntity* e = nullptr;
-      for (const TNamedEntity& candidate : kSimpleEntities)
-        if (QStringView(line).mid(next).startsWith(candidate.Name.mid(1), Qt::CaseInsensitive)) {
-          e = &candidate;
-          break;
-        }
-      if (e) {
-        out += e->Replacement;
-        next += e->Name.size() - 1;
-      } else {
-        out += u'&';
+// One pass with the result of three: the simple entities everywhere, preferred first; then
+// "&AMP;" (a run of "AMP;" after it counts once), whose made "&" takes a simple entity name
+// that follows it; then numeric entities, until the first "&#" that is none. Only an ampersand
+// made from "&AMP;" can start a new entity, and only where it was made.
+bool THTMLParser::ReplaceEntities(QStringView in, QString& out) {
+  out = QString();
+  if (!in.contains(u'&')) return false;
+  bool numeric = true;
+  qsizetype from = 0;  // what is not yet in out: copied when a replacement comes
+  const auto replace = [&](qsizetype at, qsizetype after, QChar by) {
+    if (out.isNull()) out.reserve(in.size());
+    out += in.sliced(from, at - from);
+    out += by;
+    from = after;
+  };
+  // An ampersand at `at` ending before `after` (as written, or made from "&AMP;"): a numeric
+  // entity may follow it; the scan goes on at the answer.
+  const auto ampersand = [&](qsizetype at, qsizetype after) {
+    if (numeric && after < in.size() && in[after] == u'#') {
+      qsizetype end = after + 1;
+      unsigned value = 0;
+      while (end < in.size() && in[end] >= u'0' && in[end] <= u'9') {
+        value = (value * 10 + unsigned(in[end].unicode() - u'0')) & 0xFFFF;
+        ++end;
       }
-      from = next;
-      at = line.indexOf(kAmp, from, Qt::CaseInsensitive);
+      if (end > after + 1 && value != 0) {
+        if (end < in.size() && in[end] == u';') ++end;
+        replace(at, end, QChar(char16_t(value)));
+        return end;
+      }
+      numeric = false;
     }
-    out += QStringView(line).mid(from);
-    line = std::move(out);
+    if (after > at + 1) replace(at, after, u'&');
+    return after;
+  };
+  for (qsizetype at = in.indexOf(u'&'), next = 0; at >= 0; at = in.indexOf(u'&', next)) {
+    if (const TNamedEntity* e = simpleEntityAt(in.sliced(at), 0)) {
+      next = at + e->Name.size();
+      replace(at, next, e->Replacement);
+    } else if (!in.sliced(at).startsWith(kAmp, Qt::CaseInsensitive)) {
+      next = ampersand(at, at + 1);
+    } else {
+      qsizetype made = at + kAmp.size();
+      while (in.sliced(made).startsWith(kAmp.mid(1), Qt::CaseInsensitive)) made += kAmp.size() - 1;
+      if (const TNamedEntity* e = simpleEntityAt(in.sliced(made), 1)) {
+        next = made + e->Name.size() - 1;
+        replace(at, next, e->Replacement);
+      } else {
+        next = ampersand(at, made);
+      }
+    }
   }
-  replaceNumericEntities(line);
+  if (out.isNull()) return false;
+  out += in.sliced(from);
+  return true;
 }
 
 THTMLToken THTMLParser::SplitTag(const QString& tag) {
@@ -164,34 +168,62 @@ THTMLToken THTMLParser::SplitTag(const QString& tag) {
   return token;
 }
 
-// The collecting buffers keep their room; each token gets an exact copy.
+void THTMLParser::deliver(THTMLToken&& token) {
+  if (FSink) (*FSink)(token);
+  else parsed.push_back(std::move(token));
+}
+
+// The collecting buffer keeps its room and each token gets an exact copy; a long run (a whole
+// line taken at once, or a text without tags) is handed over instead of copied.
 void THTMLParser::addText() {
   if (Text.isEmpty()) return;
+  constexpr qsizetype kCopiedRun = 4096;
   THTMLToken token;
-  token.Name = QString(Text.constData(), Text.size());
-  parsed.push_back(std::move(token));
-  Text.resize(0);
+  if (!Text.isDetached()) {
+    token.Name = std::exchange(Text, QString());
+  } else if (Text.size() > kCopiedRun) {
+    Text.squeeze();
+    token.Name = std::exchange(Text, QString());
+  } else {
+    token.Name = QString(Text.constData(), Text.size());
+    Text.resize(0);
+  }
+  deliver(std::move(token));
+}
+
+void THTMLParser::collect(QString& into, QStringView run, const QString* whole) {
+  // A line that is one run shares the line's text.
+  if (into.isEmpty() && whole && whole->size() == run.size() && run.size() <= MaxCaptionText) {
+    into = *whole;
+    return;
+  }
+  const qsizetype room = MaxCaptionText - into.size();
+  if (room > 0) into.append(run.first(std::min(room, run.size())));
 }
 
 void THTMLParser::addTag() {
-  if (!Tag.isEmpty()) parsed.push_back(SplitTag(Tag));
+  if (!Tag.isEmpty()) deliver(SplitTag(Tag));
   Tag.resize(0);
 }
 
-void THTMLParser::Execute(bool IsAddBR) {
+void THTMLParser::Execute(bool IsAddBR, const THTMLTokenSink& sink) {
   FreeList();
   Text.clear();
   Tag.clear();
   isTag = false;
-  parsed.reserve(std::size_t(Lines.size()) * 3);
+  FSink = sink ? &sink : nullptr;
+  if (!FSink) parsed.reserve(std::size_t(Lines.size()) * 3);
   bool inComment = false, textBeforeTag = false, autoBreak = false;
 
   for (const QString& source : std::as_const(Lines)) {
-    QString line = source.trimmed();
+    // The line is looked at through a view; it is copied only where comments or entities
+    // change it.
+    QStringView line = QStringView(source).trimmed();
+    QString changed;
     if (inComment) {
       const qsizetype end = line.indexOf(QStringView(u"-->"));
       if (end >= 0) {
-        line.remove(0, end + 3);
+        line = line.sliced(end + 3);
         inComment = false;
       } else if (line.contains(QStringView(u"<SYNC"), Qt::CaseInsensitive)) {
         inComment = false;
@@ -203,13 +235,22 @@ void THTMLParser::Execute(bool IsAddBR) {
     if (open >= 0) {
       if (line.contains(QStringView(u"-->"))) {
         const qsizetype close = line.indexOf(QStringView(u"-->"), open + 4);
-        line.remove(open, close < 0 ? line.size() - open : close + 3 - open);
+        changed = line.first(open).toString();
+        if (close >= 0) changed += line.sliced(close + 3);
+        line = changed;
       } else {
         line.truncate(open);
         inComment = true;
       }
     }
-    ReplaceEntities(line);
+    if (QString replaced; ReplaceEntities(line, replaced)) {
+      changed = std::move(replaced);
+      line = changed;
+    }
+    // The string that holds exactly the line, when there is one: a line of one run shares it.
+    const QString* whole = line.size() == changed.size() && line.data() == changed.constData() ? &changed
+                           : line.size() == source.size() && line.data() == source.constData() ? &source
+                                                                                           : nullptr;
 
     const qsizetype n = line.size();
     const QChar* chars = line.constData();
@@ -220,20 +261,20 @@ void THTMLParser::Execute(bool IsAddBR) {
         qsizetype end = i;
         while (end < n && chars[end] != u'<' && chars[end] != u'>' && chars[end].unicode() >= 20) ++end;
         if (end > i) {
-          (isTag ? Tag : Text).append(chars + i, end - i);
+          collect(isTag ? Tag : Text, QStringView(chars + i, end - i), i == 0 && end == n ? whole : nullptr);
           i = end - 1;
         }
         continue;  // a control character is dropped
       }
       if (c == u'<') {
         if (i + 1 < n && chars[i + 1] == u'<') {
-          Text += u'<';
+          collect(Text, u"<");
           ++i;
           continue;
         }
         // As in HTML, a "<" before a blank, a digit or a sign starts no tag: "a < b" is text.
         if (!isTag && i + 1 < n && !chars[i + 1].isLetter() && chars[i + 1] != u'/' && chars[i + 1] != u'!') {
-          Text += u'<';
+          collect(Text, u"<");
           continue;
         }
         if (!Text.isEmpty()) {
@@ -244,13 +285,13 @@ void THTMLParser::Execute(bool IsAddBR) {
         isTag = true;
       } else {
         if (i + 1 < n && chars[i + 1] == u'>') {
-          (isTag ? Tag : Text) += u'>';
+          collect(isTag ? Tag : Text, u">");
           ++i;
           continue;
         }
         // A ">" outside a tag is text.
         if (!isTag) {
-          Text += u'>';
+          collect(Text, u">");
           continue;
         }
         if (isBreakTag(Tag)) {
@@ -267,12 +308,13 @@ void THTMLParser::Execute(bool IsAddBR) {
       THTMLToken br;
       br.IsTag = true;
       br.Name = QStringLiteral("BR");
-      parsed.push_back(std::move(br));
+      deliver(std::move(br));
       autoBreak = true;
     }
   }
   addTag();
   addText();
+  FSink = nullptr;
 }
 
 void THTMLParser::FreeList() { parsed.clear(); }

@@ -11,7 +11,7 @@ constexpr int kLastLine = 51;
 constexpr std::int32_t kUnset = INT32_MIN;
 
 bool beginsWithBracedNumber(const QString& line) {
-  const QString t = line.trimmed();
+  const QStringView t = QStringView(line).trimmed();
   if (!t.startsWith(u'{')) return false;
   qsizetype i = 1;
   while (i < t.size() && t[i].isDigit()) ++i;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "foundation/misc/ZuvMisc.h"
@@ -13,13 +14,13 @@
 #include "platform/com/Unknown.h"
 #include "platform/dshow/BCSync.h"
 #include "subtitles/CaptionStylePool.h"
+#include "subtitles/HtmlParser.h"
 #include "subtitles/SubStream.h"
 #include "subtitles/picture/StretchSubImage.h"
 #include "subtitles/picture/VobSubImage.h"
 #include "subtitles/picture/VobSubIndexLines.h"
 #include "subtitles/picture/XSubImage.h"
 
-class THTMLParser;
 
 // One language class: entries (text, start in the object slot, duration as the run time) and
 // the style list of each entry.
@@ -81,8 +82,10 @@ class TSmiAnalysis {
   void SortObject();
   void RemoveForceExistPos(int index, std::int32_t pp);
 
-  // Reading SAMI tokens into the model.
+  // Reading SAMI tokens into the model: the tokenizer's list, or each token a source hands on.
   void Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear);
+  using TSamiTokenSource = std::function<void(const THTMLTokenSink&)>;
+  void Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear, const TSamiTokenSource& tokens);
   // The colours and classes of the style block among the first lines.
   void ReadStyleBlock(const QStringList& lines);
 

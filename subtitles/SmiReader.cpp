@@ -28,11 +28,11 @@ class TSamiReader {
     FCurrent = FCurrentClass->SmiList.get();
   }
 
-  void Read(const std::vector<THTMLToken>& tokens) {
-    for (const THTMLToken& token : tokens) {
-      if (!token.IsTag) text(token.Name);
-      else tag(token);
-    }
+  void Feed(const THTMLToken& token) {
+    if (!token.IsTag) text(token.Name);
+    else tag(token);
+  }
+  void Finish() {
     if (FOpenStart >= 0) store();
   }
 
@@ -55,7 +55,12 @@ class TSamiReader {
     return FModel.FFontStyleList.Get(face, FColor, set, FRuby);
   }
 
+  // Text before the first SYNC is never stored: it is not collected either.
+  bool synced() const { return FOpenStart != kNoStart; }
+  static bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
+
   void appendBreak() {
+    if (!synced() || FPending.size() >= MaxCaptionText) return;
     FPending += QChar(13);
     FPendingStyles.push_back(style(FFace));
   }
@@ -65,6 +70,9 @@ class TSamiReader {
     while (n > 0 && (FPending[n - 1] == QChar(13) || FPending[n - 1] == u' ')) --n;
     FPending.truncate(n);
     if (FPendingStyles.size() > std::size_t(n)) FPendingStyles.resize(std::size_t(n));
+    // The entry is kept as long as the model: without the room its collection grew.
+    if (FPending.capacity() > FPending.size()) FPending.squeeze();
+    FPendingStyles.shrink_to_fit();
     TCaptionClassList& cls = current();
     const std::int32_t start = std::int32_t(std::uint32_t(FOpenStart));
     const int k = cls.SmiList->AddObject(FPending, StartObject(start));
@@ -98,7 +106,7 @@ class TSamiReader {
     end += FSyncPos;
     if (!hasStart || start == FOpenStart) start = FOpenStart + 1;
     bool dropped = false;
-    if (FSyncSeen && start > FOpenStart && start - FOpenStart < 500 && FPending.trimmed().isEmpty()) dropped = true;
+    if (FSyncSeen && start > FOpenStart && start - FOpenStart < 500 && blank(FPending)) dropped = true;
     if (FOpenStart > kNoStart && !dropped) store();
     FPending.clear();
     FPendingStyles.clear();
@@ -109,7 +117,7 @@ class TSamiReader {
   }
 
   void paragraph(const THTMLToken& token) {
-    if (!FPending.trimmed().isEmpty() && FOpenStart > kNoStart) store();
+    if (!blank(FPending) && FOpenStart > kNoStart) store();
     if (token.Attributes.empty()) {
       appendBreak();
       return;
@@ -176,12 +184,15 @@ class TSamiReader {
   }
 
   void text(QString run) {
-    if (FInRP) return;
+    if (FInRP || !synced()) return;
     if (!FLyric && FPending.isEmpty()) {
       qsizetype lead = 0;
       while (lead < run.size() && run[lead] == u' ') ++lead;
       if (lead < run.size()) run.remove(0, lead);
     }
+    // An entry keeps as much text as the tokenizer keeps of one run.
+    if (FPending.size() + run.size() > MaxCaptionText) run.truncate(std::max<qsizetype>(0, MaxCaptionText - FPending.size()));
+    if (run.isEmpty()) return;
     TCaptionStyle* own = style(FFace);
     const bool check = FCheckFace && !faceShowsAll(run);
     if (!check) {
@@ -225,6 +236,13 @@ class TSamiReader {
 }  // namespace
 
 void TSmiAnalysis::Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear) {
+  Analysis(IsClear, SyncPos, UnikClass, ForceUnusedClear, [this](const THTMLTokenSink& sink) {
+    for (THTMLToken& token : FHTMLParser->parsed) sink(token);
+  });
+}
+
+void TSmiAnalysis::Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear,
+                            const TSamiTokenSource& tokens) {
   if (FCaptionMode != 0) return;
   if (IsClear) {
     for (TCaptionClassList& c : FClassList) {
@@ -235,7 +253,9 @@ void TSmiAnalysis::Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, 
   }
   if (FClassList.empty()) FClassList.push_back(newClass(QString()));
 
-  TSamiReader(*this, SyncPos, UnikClass).Read(FHTMLParser->parsed);
+  TSamiReader reader(*this, SyncPos, UnikClass);
+  tokens([&reader](THTMLToken& token) { reader.Feed(token); });
+  reader.Finish();
 
   if (ForceUnusedClear) {
     for (int j = ClassCount() - 1; j >= 0; --j)
@@ -276,17 +296,17 @@ void TSmiAnalysis::ReadStyleBlock(const QStringList& lines) {
   bool inBlock = false;
   const int n = std::min<int>(50, int(lines.size()));
   for (int i = 0; i < n; ++i) {
-    const QString upper = lines[i].toUpper();
+    const QString& raw = lines[i];
     if (!inBlock) {
-      if (!upper.contains(QStringView(u"<STYLE"))) continue;
+      if (!raw.contains(QStringView(u"<STYLE"), Qt::CaseInsensitive)) continue;
       inBlock = true;
-    } else if (upper.contains(QStringView(u"</STYLE"))) {
+    } else if (raw.contains(QStringView(u"</STYLE"), Qt::CaseInsensitive)) {
       break;
     }
-    const qsizetype colour = upper.indexOf(QStringView(u"COLOR:"));
+    const qsizetype colour = raw.indexOf(QStringView(u"COLOR:"), 0, Qt::CaseInsensitive);
     if (colour >= 0) {
       QString value;
-      if (StrScanFormat(upper.mid(colour), QStringLiteral("COLOR:%s;"), {&value}) == 1)
+      if (StrScanFormat(raw.mid(colour).toUpper(), QStringLiteral("COLOR:%s;"), {&value}) == 1)
         FBaseColor = ParseSamiColor(value);
     }
     const QString line = lines[i].trimmed();

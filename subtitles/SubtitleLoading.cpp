@@ -57,12 +57,23 @@ QString download(const QString& name, UINT codePage) {
   return decodeToZero(body, codePage);
 }
 
-// The file's text, UTF-8 first; without a mark an 8-bit file is in the load's code page.
+// Binary data (a picture stream, a video) has zeros and low control codes among its first
+// bytes; text has neither, in any encoding read here. Unlike the download's test, letters such
+// as "þ" pass.
+bool beginsAsText(const QByteArray& head, UINT codePage) {
+  for (QChar c : DecodeText(head, codePage))
+    if (c.unicode() <= 8) return false;
+  return true;
+}
+
+// The file's lines, UTF-8 first; without a mark an 8-bit file is in the load's code page. The
+// file is read a block at a time and decoded a line at a time: neither its bytes nor its text
+// are held whole beside its lines.
 bool readSubtitleFile(const QString& fileName, UINT codePage, QStringList& lines) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSubtitleFile) return false;
-  lines = SplitTextLines(DecodeText(file.readAll(), codePage));
-  return true;
+  if (!beginsAsText(file.peek(kFirstBlock), codePage)) return false;
+  return ForEachTextLine(file, codePage, false, [&lines](QString line) { lines.push_back(std::move(line)); });
 }
 
 }  // namespace
@@ -140,17 +151,19 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
       if (!out.isEmpty()) forcedClass.clear();
     }
     if (out.isEmpty()) out = std::move(lines);
+    lines.clear();  // the source text goes once it is converted
+    out.squeeze();
 
     ReadStyleBlock(out);
-    FHTMLParser->Execute(AutoAddBr);
-    if (!forcedClass.isEmpty()) {
-      for (THTMLToken& token : FHTMLParser->parsed) {
-        if (!token.IsTag || token.Name != u"P") continue;
-        for (THTMLAttribute& a : token.Attributes)
-          if (a.Name == u"CLASS") a.Value = forcedClass;
-      }
-    }
-    Analysis(Reset, ms, uni_class, true);
+    // Each token is read into the model as the tokenizer makes it.
+    Analysis(Reset, ms, uni_class, true, [&](const THTMLTokenSink& read) {
+      FHTMLParser->Execute(AutoAddBr, [&](THTMLToken& token) {
+        if (!forcedClass.isEmpty() && token.IsTag && token.Name == u"P")
+          for (THTMLAttribute& a : token.Attributes)
+            if (a.Name == u"CLASS") a.Value = forcedClass;
+        read(token);
+      });
+    });
     FHTMLParser->FreeList();
     return true;
   } catch (const std::exception&) {

@@ -23,6 +23,26 @@ using TTagList = std::vector<std::unique_ptr<TTagListItem>>;
 // The first top-level block of each "#name", as references look it up.
 using TDefinitions = QHash<QString, const TTagListItem*>;
 
+bool isDefinition(const TTagListItem* item, const TDefinitions& definitions) {
+  return definitions.value(item->TagName, nullptr) == item;
+}
+
+// A block just closed that the conversion will never read goes at once, so that a file of
+// empty braces costs no memory: below the second level nothing is read; on the second level
+// only "time" and "@" blocks, or any block of a definition (references point at those);
+// on the top level a block without blocks in it, unless it is a definition. The closed block
+// is the last of its parent's; openAbove counts the blocks still open around it.
+void dropIfUnread(const TTagListItem* closed, TTagListItem* parent, std::size_t openAbove, TTagList& top,
+                  const TDefinitions& definitions) {
+  bool unread;
+  if (!parent) unread = closed->SubNode.empty() && closed->RefNode.empty() && !isDefinition(closed, definitions);
+  else if (openAbove == 1) unread = !isDefinition(parent, definitions) && closed->TagName != u"time" && closed->TagName != u"@";
+  else unread = true;
+  if (!unread) return;
+  TTagList& siblings = parent ? parent->SubNode : top;
+  if (!siblings.empty() && siblings.back().get() == closed) siblings.pop_back();
+}
+
 // Builds the item tree; false when the give-up line passed with no top-level item.
 bool buildTree(const QStringList& src, TTagList& top) {
   int depth = 0, braces = 0;
@@ -32,6 +52,7 @@ bool buildTree(const QStringList& src, TTagList& top) {
   std::vector<TTagListItem*> parents;
   TDefinitions definitions;
   std::size_t ignored = 0;  // open braces past the nesting limit
+  bool anyTop = false;      // a top-level block was met, kept or not
   for (int i = 0; i < src.size(); ++i) {
     const QString& line = src[i];
     for (qsizetype k = 0; k < line.size(); ++k) {
@@ -100,6 +121,7 @@ bool buildTree(const QStringList& src, TTagList& top) {
         if (!current && made->TagName.startsWith(u'#') && !definitions.contains(made->TagName))
           definitions.insert(made->TagName, made);
         (current ? current->SubNode : top).push_back(std::move(item));
+        if (!current) anyTop = true;
         parents.push_back(current);
         current = made;
         token.clear();
@@ -110,8 +132,10 @@ bool buildTree(const QStringList& src, TTagList& top) {
         --braces;
       } else if (c == u'}') {
         if (textBlock) current->ParamList << token;
+        TTagListItem* closed = current;
         current = parents.empty() ? nullptr : parents.back();
         if (!parents.empty()) parents.pop_back();
+        if (closed) dropIfUnread(closed, current, parents.size(), top, definitions);
         token.clear();
         name.clear();  // a name left open inside the block ends with it
       } else {
@@ -119,7 +143,7 @@ bool buildTree(const QStringList& src, TTagList& top) {
       }
     }
     nameSeen = false;
-    if (top.empty() && i >= kLastLine) return false;
+    if (!anyTop && i >= kLastLine) return false;
   }
   return true;
 }

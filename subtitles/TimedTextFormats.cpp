@@ -8,9 +8,13 @@
 
 namespace {
 
-bool isInteger(const QString& text) {
+// No cue number or timing line is longer: a long line of text is not copied to find out.
+constexpr qsizetype kLongestNumber = 64;
+constexpr qsizetype kLongestTimingLine = 1024;
+
+bool isInteger(QStringView text) {
   bool ok = false;
-  text.toInt(&ok);
+  if (text.size() <= kLongestNumber) static_cast<void>(text.toInt(&ok));
   return ok;
 }
 
@@ -58,7 +62,7 @@ bool TSmiAnalysis::ConvertSubRip(const QStringList& Src, QStringList& Dst, const
     const QString& line = Src[i];
     std::int32_t f[8] = {};
     QString compact;
-    if (line.contains(u'>')) compact = QString(line).remove(u' ');
+    if (line.size() <= kLongestTimingLine && line.contains(u'>')) compact = QString(line).remove(u' ');
     const bool timing =
         compact.contains(QStringView(u"-->")) &&
         (StrScanFormat(compact, QStringLiteral("%d:%d:%d,%d-->%d:%d:%d,%d"),
@@ -73,7 +77,7 @@ bool TSmiAnalysis::ConvertSubRip(const QStringList& Src, QStringList& Dst, const
       end = HmsMs(f[4], f[5], f[6]) + f[7] - 1;
       afterTiming = true;
       timed = true;
-    } else if (afterTiming || !isInteger(line.trimmed())) {
+    } else if (afterTiming || !isInteger(QStringView(line).trimmed())) {
       if (!pending.isEmpty()) pending += QStringLiteral("<br>");
       pending += line;
       afterTiming = false;
@@ -140,7 +144,7 @@ bool TSmiAnalysis::ConvertSubViewer(const QStringList& Src, QStringList& Dst, co
           break;
         }
       }
-    } else if (!line.trimmed().isEmpty()) {
+    } else if (!QStringView(line).trimmed().isEmpty()) {
       QString piece = line;
       piece.replace(lineBreak, QStringLiteral("<BR>"));
       if (!text.isEmpty()) text += QStringLiteral("<br>");

@@ -18,6 +18,7 @@
 #include "platform/win32/registry/Registry.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/support/TestChildProcess.h"
+#include "tests/support/DeflatedZipEntry.h"
 #include "tests/support/SolidBmp.h"
 #include "tools/common/StoredZip.h"
 
@@ -459,6 +460,40 @@ TEST_F(ProgramPlaybackTest, ASkinPackageFromTheCommandLineIsDrawnWhereItsIniSays
   EXPECT_EQ(at(window.width() - 50 + 20, 260 + 15), QColor(255, 255, 0)) << "button 50 from the right";
   EXPECT_EQ(at(window.width() - 15, 15), QColor(255, 255, 255)) << "seek track ends 10 from the right";
   EXPECT_EQ(at(window.width() - 5, 15), QColor(255, 0, 0));
+}
+
+
+// A skin package holding a picture that unpacks to hundreds of megabytes is refused at its
+// install, before the picture is unpacked: the player says so, wears the built-in skin, and its
+// memory stays that of a player without the package.
+TEST_F(ProgramPlaybackTest, ASkinPackageHoldingABombIsRefusedAtItsInstall) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory is no measure";
+#endif
+  QByteArray header = SolidBmp(1, 1, QColor(255, 0, 0)).left(54);
+  for (int i = 0; i < 4; ++i) header[18 + i] = char((8192 >> (8 * i)) & 0xFF), header[22 + i] = char((9600 >> (8 * i)) & 0xFF);
+  header[28] = 32;
+  const QString package = folder_.path() + QStringLiteral("/bomb.VOD");
+  {
+    QFile f(package);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DeflatedZipEntry("top.bmp", header, 54 + qint64(8192) * 9600 * 4) +
+            Zip({{"Skin.ini", "[Info]\r\nType=INFO\r\nSkinWidth=400\r\nSkinHeight=300\r\n"
+                              "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=top.bmp\r\n"}}));
+  }
+  QList<QByteArray> env = Env();
+  env << "QT_LOGGING_RULES=rerudoza.skin=true";
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {package}, env, false, true));
+  QByteArray said;
+  for (int i = 0; i < 60 && !said.contains("refused"); ++i) said = p.ReadLine(1000, true);
+  EXPECT_TRUE(said.contains("Skin bomb.VOD refused")) << said.toStdString();
+  ::kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(15000, nullptr, nullptr), 0);
+  EXPECT_LT(p.PeakKb(), 256 * 1024) << "the picture alone is 300 MiB";
+  const QString chosen = TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\OptionArea"), QStringLiteral("SkinFolder"), QString());
+  EXPECT_TRUE(chosen.startsWith(QStringLiteral("str:")) && !chosen.contains(QStringLiteral("bomb")))
+      << "the next start wears the built-in skin: " << chosen.toStdString();
 }
 
 }  // namespace

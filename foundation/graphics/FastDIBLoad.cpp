@@ -265,7 +265,8 @@ void TFastDIB::LoadBmp(TStream& stream, const std::uint8_t* fileHeader) {
                                 (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32));
   const bool topDown = height < 0;
   const std::int64_t rows = topDown ? -height : height;
-  if (!validDepth || !validCompression || !PictureSizeAllowed(width, rows)) RaiseDIBInvalid();
+  if (!validDepth || !validCompression || width <= 0 || rows <= 0) RaiseDIBInvalid();
+  if (!PictureSizeAllowed(width, rows)) RaisePictureTooLarge(width, rows);
 
   RGBQUAD palette[256] = {};
   std::uint32_t entries = colorsUsed ? colorsUsed : (bitCount <= 8 ? 1u << bitCount : 0u);
@@ -377,8 +378,9 @@ void TFastDIB::LoadJpeg(const QByteArray& data) {
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
   if (!PictureSizeAllowed(info.image_width, info.image_height)) {
+    const std::int64_t width = info.image_width, height = info.image_height;
     jpeg_destroy_decompress(&info);
-    return;
+    RaisePictureTooLarge(width, height);
   }
   info.out_color_space = JCS_EXT_BGRX;
   jpeg_start_decompress(&info);
@@ -400,7 +402,8 @@ void TFastDIB::LoadOther(const QByteArray& data) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QSize size = reader.size();
-  if (size.isValid() && !PictureSizeAllowed(size.width(), size.height())) return;
+  if (size.width() > 0 && size.height() > 0 && !PictureSizeAllowed(size.width(), size.height()))
+    RaisePictureTooLarge(size.width(), size.height());
   QImage picture = reader.read();
   if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return;
   picture = picture.convertToFormat(QImage::Format_ARGB32);

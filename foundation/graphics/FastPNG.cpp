@@ -190,12 +190,12 @@ bool TChunkIHDR::LoadFromStream(TStream& stream, const char* chunkName, std::uin
   IHDRData.CompressionMethod = Data()[10];
   IHDRData.FilterMethod = Data()[11];
   IHDRData.InterlaceMethod = Data()[12];
-  if (IHDRData.Width > 65535 || IHDRData.Height > 65535 || IHDRData.CompressionMethod != 0 ||
-      IHDRData.InterlaceMethod > 1)
+  if (IHDRData.Width == 0 || IHDRData.Height == 0 || IHDRData.CompressionMethod != 0 || IHDRData.InterlaceMethod > 1)
     return false;
   // Beyond the reader's own rules: refuse forbidden colour/depth pairs and oversize pictures.
   const int bpp = PictureBitsPerPixel(IHDRData.ColorType, IHDRData.BitDepth);
-  if (bpp == 0 || !PictureSizeAllowed(IHDRData.Width, IHDRData.Height)) return false;
+  if (bpp == 0) return false;
+  if (!PictureSizeAllowed(IHDRData.Width, IHDRData.Height)) RaisePictureTooLarge(IHDRData.Width, IHDRData.Height);
 
   const std::int64_t width = IHDRData.Width, height = IHDRData.Height;
   BytesPerRow = std::int32_t(DibStride(width, bpp));

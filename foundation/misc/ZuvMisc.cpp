@@ -175,9 +175,12 @@ bool TZuvMemIniFile::IsExist() const {
   return !lines.isEmpty();
 }
 
-std::int64_t TZuvMemIniFile::ReadInt64(const QString& section, const QString& ident, std::int64_t def) {
-  QString text = ReadString(section, ident, QString());
+std::int64_t IniInt64(const QString& text, std::int64_t def) {
   if (text.size() >= 3 && (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))))
-    text.replace(0, 2, QLatin1String("$"));
+    return StrToInt64Def(QString(text).replace(0, 2, QLatin1String("$")), def);
   return StrToInt64Def(text, def);
+}
+
+std::int64_t TZuvMemIniFile::ReadInt64(const QString& section, const QString& ident, std::int64_t def) {
+  return IniInt64(ReadString(section, ident, QString()), def);
 }

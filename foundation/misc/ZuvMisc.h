@@ -85,6 +85,10 @@ class TZuvMenuItems {
   std::vector<TMenuItemPack*> FList;
 };
 
+// A 64-bit value as the INI files here are read: "0x"/"0X" (with at least one character
+// after it) is hex; text that is no 64-bit integer gives the default.
+std::int64_t IniInt64(const QString& text, std::int64_t def);
+
 class TZuvMemIniFile : public TMemIniFile {
  public:
   using TMemIniFile::TMemIniFile;

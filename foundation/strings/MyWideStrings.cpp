@@ -1,4 +1,6 @@
 #include "foundation/strings/MyWideStrings.h"
+#include <cstddef>
+#include <mutex>
 #include <random>
 #include "platform/vcl/Exceptions.h"
 
@@ -26,6 +28,51 @@ QString fileNamePart(const QString& path) {
   const qsizetype at = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u':'));
   return path.mid(at + 1);
 }
+
+// Fixed-size blocks carved from slabs, handed out and taken back through a free list. The
+// slabs live as long as the process: records may be freed after static objects are gone.
+class TRecordPool {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FFree) grow();
+    void* block = FFree;
+    FFree = *static_cast<void**>(block);
+    return block;
+  }
+  void Give(void* block) {
+    std::lock_guard<std::mutex> lock(FLock);
+    *static_cast<void**>(block) = FFree;
+    FFree = block;
+  }
+
+ private:
+  // Small slabs come from the heap itself, so that memory another structure just gave back
+  // (the parse of a list) serves its entries.
+  static constexpr std::size_t kBlock = sizeof(TMyWStringItem), kPerSlab = 4000 / kBlock;
+  void grow() {
+    auto* slab = static_cast<std::byte*>(::operator new(kBlock * kPerSlab));
+    for (std::size_t i = kPerSlab; i-- > 0;) {
+      void* block = slab + i * kBlock;
+      *static_cast<void**>(block) = FFree;
+      FFree = block;
+    }
+  }
+  std::mutex FLock;
+  void* FFree = nullptr;
+};
+
+TRecordPool& recordPool() {
+  static auto* pool = new TRecordPool;
+  return *pool;
+}
+
+// A sanitizer sees each record on its own, to find one used after it was freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
 
 std::mt19937& shuffleRandom() {
   static std::mt19937 gen{std::random_device{}()};
@@ -68,6 +115,16 @@ int CompareNatural(const QString& aText, const QString& bText, bool descending) 
   return descending ? -result : result;
 }
 
+void* TMyWStringItem::operator new(std::size_t size) {
+  return kPooled && size == sizeof(TMyWStringItem) ? recordPool().Take() : ::operator new(size);
+}
+
+void TMyWStringItem::operator delete(void* record, std::size_t size) {
+  if (!record) return;
+  if (kPooled && size == sizeof(TMyWStringItem)) recordPool().Give(record);
+  else ::operator delete(record);
+}
+
 TMyWideStrings::~TMyWideStrings() {
   for (auto p : FWideStringList) delete p;
 }
@@ -83,7 +140,7 @@ void TMyWideStrings::checkIndex(int index) const {
 int TMyWideStrings::Add(const QString& text) { return AddObject(text, nullptr); }
 
 int TMyWideStrings::AddObject(const QString& text, TObjectRef object) {
-  FWideStringList.push_back(new TMyWStringItem{text, {}, {}, {}, object, 0, 0});
+  FWideStringList.push_back(new TMyWStringItem{text, {}, object, 0, 0, {}});
   UpdateFlag = wsChangedStructure;
   Changed();
   return int(FWideStringList.size()) - 1;
@@ -92,7 +149,7 @@ int TMyWideStrings::AddObject(const QString& text, TObjectRef object) {
 void TMyWideStrings::InsertObject(int index, const QString& text, TObjectRef object) {
   if (index < 0 || index > int(FWideStringList.size()))
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-  FWideStringList.insert(FWideStringList.begin() + index, new TMyWStringItem{text, {}, {}, {}, object, 0, 0});
+  FWideStringList.insert(FWideStringList.begin() + index, new TMyWStringItem{text, {}, object, 0, 0, {}});
   Changed();
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using TObjectRef = void*;  // the caller's object; never owned by the list
@@ -12,11 +13,31 @@ using TObjectRef = void*;  // the caller's object; never owned by the list
 struct TMyWStringItem {
   QString WString1;
   QString WString2;
-  QString ImageURL;
-  QString ExtedAPI;
   TObjectRef Objects = nullptr;
   std::int32_t RunTime = 0;
   std::int64_t FileSize = 0;
+  // The image address and extended data: few entries have them, and a list holds a million
+  // entries, so they are kept apart and made on first use.
+  QString ImageURL() const { return Extras ? Extras->ImageURL : QString(); }
+  QString ExtedAPI() const { return Extras ? Extras->ExtedAPI : QString(); }
+  void SetImageURL(const QString& value) { if (Extras || !value.isEmpty()) extras().ImageURL = value; }
+  void SetExtedAPI(const QString& value) { if (Extras || !value.isEmpty()) extras().ExtedAPI = value; }
+
+  struct TExtras {
+    QString ImageURL, ExtedAPI;
+  };
+  std::unique_ptr<TExtras> Extras;
+
+  // Records come from slabs of their own: a list of a million entries spends no allocator
+  // header or rounding on each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size);
+
+ private:
+  TExtras& extras() {
+    if (!Extras) Extras = std::make_unique<TExtras>();
+    return *Extras;
+  }
 };
 using PMyWStringItem = TMyWStringItem*;
 

@@ -28,7 +28,8 @@ bool fail(int* error, int code) {
   return false;
 }
 
-bool saveAtomically(const QString& fileName, const QByteArray& bytes, int* error, bool followLinks) {
+bool saveAtomically(const QString& fileName, const std::function<bool(const TPiecePut&)>& write, int* error,
+                    bool followLinks) {
   if (fileName.isEmpty()) return fail(error, ENOENT);
   QString target = fileName;
   const QFileInfo info(fileName);
@@ -55,8 +56,13 @@ bool saveAtomically(const QString& fileName, const QByteArray& bytes, int* error
   if (fd < 0) return fail(error, EEXIST);
 
   // The replacement keeps the old file's permissions.
-  bool ok = (!hadOld || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes.constData(), bytes.size()) &&
-            ::fsync(fd) == 0;
+  bool ok = false;
+  try {
+    ok = (!hadOld || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+         write([fd](QByteArrayView piece) { return writeAll(fd, piece.data(), piece.size()); }) && ::fsync(fd) == 0;
+  } catch (...) {
+    errno = EIO;  // the content could not be made: the old file stays
+  }
   int code = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -80,12 +86,20 @@ bool saveAtomically(const QString& fileName, const QByteArray& bytes, int* error
   return true;
 }
 
+std::function<bool(const TPiecePut&)> whole(const QByteArray& bytes) {
+  return [&bytes](const TPiecePut& put) { return put(bytes); };
+}
+
 }  // namespace
 
 bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* error) {
-  return saveAtomically(fileName, bytes, error, true);
+  return saveAtomically(fileName, whole(bytes), error, true);
+}
+
+bool SaveFileAtomically(const QString& fileName, const std::function<bool(const TPiecePut&)>& write, int* error) {
+  return saveAtomically(fileName, write, error, true);
 }
 
 bool SaveFileAtomicallyNoFollow(const QString& fileName, const QByteArray& bytes, int* error) {
-  return saveAtomically(fileName, bytes, error, false);
+  return saveAtomically(fileName, whole(bytes), error, false);
 }

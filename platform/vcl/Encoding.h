@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 class EEncodingError : public Exception { using Exception::Exception; };
 
@@ -51,3 +54,14 @@ class TEncoding {
 QString DecodeText(QByteArrayView bytes, unsigned codePage, bool utf8 = false);
 // Lines split at CR LF, CR or LF; no empty line for a final line break.
 QStringList SplitTextLines(const QString& text);
+void ForEachLine(const QString& text, const std::function<void(QString)>& line);
+// The lines of DecodeText's text, as SplitTextLines splits them, decoded one line at a time:
+// the whole text is never held beside its lines.
+void ForEachTextLine(QByteArrayView bytes, unsigned codePage, bool utf8, const std::function<void(QString)>& line);
+// The same read from a device a block at a time, from its start: a first reading tells UTF-8
+// from the code page, the second decodes, so that neither the text nor its bytes are ever held
+// whole. False when the device cannot be read from its start.
+bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const std::function<void(QString)>& line);
+// Each line with its own bytes too, when the text is 8-bit (empty for UTF-16).
+using TTextLineSink = std::function<void(QString line, QByteArrayView bytes)>;
+bool ForEachTextLine(QIODevice& device, unsigned codePage, bool utf8, const TTextLineSink& line);

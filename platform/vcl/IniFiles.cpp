@@ -196,7 +196,9 @@ void TMemIniFile::LoadValues() {
 }
 
 void TMemIniFile::SetBytes(const QByteArray& bytes, unsigned codePage, bool utf8) {
-  SetStrings(SplitTextLines(DecodeText(bytes, codePage, utf8)));
+  QStringList lines;
+  ForEachTextLine(bytes, codePage, utf8, [&lines](QString line) { lines.push_back(std::move(line)); });
+  SetStrings(lines);
 }
 
 void TMemIniFile::SetStrings(const QStringList& list) {

@@ -20,6 +20,7 @@
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/SessionLog.h"
 #include "subtitles/HtmlParser.h"
 #include "subtitles/filters/SubtitleRouting.h"
 #include "sources/url/UrlDownload.h"
@@ -153,7 +154,12 @@ void TPlaybackSession::OpenSubtitleByFileName(const QString& FileName, bool islo
         SettingsStore->GetValueNames(names);
         for (const QString& name : names)
           if (SettingsStore->ReadString(name).compare(FileName, Qt::CaseInsensitive) == 0 && QFileInfo::exists(name)) {
-            LoadSubtitleBySimilarName(name, ms);
+            // Loaded as any subtitle is, and said: it comes without the user asking.
+            const bool ok = LoadSubtitleBySimilarName(name, ms);
+            qCInfo(lcSessionGraph).noquote() << QStringLiteral("Remembered subtitle %1 for %2: %3")
+                                                    .arg(name, FileName,
+                                                         ok && main ? main->FSmiFileName + QStringLiteral(" loaded")
+                                                                    : QStringLiteral("not loaded"));
             break;
           }
       }

@@ -78,6 +78,9 @@ struct TMainFormUi {
   // Where the skin comes from and what the loader keeps.
   std::unique_ptr<TUnZipManager> FSkinZip;
   std::unique_ptr<class TMemoryStream> FSkinStream;
+  // A file of the skin being switched to that was refused as larger than a screen needs: the
+  // switch then goes to the built-in skin.
+  QString FSkinRefusal;
   QStringList FSkinList;
   std::vector<std::pair<QString, TFastDIB*>> FMainSkinBmpList;
   TFastDIB FGenBmp, FGenExBmp;

@@ -129,7 +129,7 @@ TEST_F(Albums, ValueItemsComeFirstThenTheFileAndSurviveASave) {
   EXPECT_EQ(Form->FPlayList->Get2(0), QStringLiteral("First"));
   EXPECT_EQ(Form->FPlayList->GetRunTime(0), 215000);
   EXPECT_EQ(Form->FPlayList->GetFileSize(0), 4096);
-  EXPECT_EQ(Form->FPlayList->GetItem(0)->ImageURL, QStringLiteral("http://img/1.jpg"));
+  EXPECT_EQ(Form->FPlayList->GetItem(0)->ImageURL(), QStringLiteral("http://img/1.jpg"));
   EXPECT_EQ(Form->FNextPlayMode, 2);
 
   // Kept as values: names holding "*" and titles that agree in their first 255 characters.

@@ -167,6 +167,23 @@ TEST(SamiReader, StyleBlockColourAndClasses) {
   EXPECT_EQ(f.Model->ClassCount(), 1);  // the style block's class had no entries
 }
 
+// A caption keeps MaxCaptionText characters at most, of one run or of many, and their styles
+// with them: the rest of a text no screen shows is dropped as it is read.
+TEST(SamiReader, ACaptionKeepsAtMostItsLongestText) {
+  const QString run(MaxCaptionText + 100, u'a'), part(MaxCaptionText / 2 + 10, u'b');
+  for (const QString& body : {QStringLiteral("<SYNC Start=1><P Class=KRCC>") + run + QStringLiteral("<SYNC Start=9>x"),
+                              QStringLiteral("<SYNC Start=1><P Class=KRCC>") + part + QStringLiteral("<i>") + part +
+                                  QStringLiteral("</i><SYNC Start=9>x")}) {
+    TModelFixture f;
+    ASSERT_TRUE(f.Load(sami(body)));
+    const std::vector<TEntry> entries = f.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Text.size(), MaxCaptionText);
+    EXPECT_EQ(f.Model->FClassList[0].StyList[0].size(), std::size_t(MaxCaptionText));
+    EXPECT_EQ(entries[1].Text, QStringLiteral("x"));
+  }
+}
+
 TEST(SamiReader, AutomaticBreaksAtLineEnds) {
   const QString body = QStringLiteral("<SYNC Start=1><P Class=KRCC>one<font>\ntwo");
   EXPECT_EQ(read(body, true).front().Text, QStringLiteral("one") + CR + QStringLiteral("two"));

@@ -96,6 +96,12 @@ TEST(TagBlocks, TimesTextAndReferences) {
   const QStringList refs{"#def { time { start: 1.500; stop: 3s; } }", "use: def { @ {R} }"};
   EXPECT_EQ(convert(&TSmiAnalysis::ConvertTagBlocks, refs, "X"),
             (QStringList{"<Sync Start=1500 End=3000><P class=X>", "R"}));
+  // Blocks no conversion reads are let go as they close (a file of empty braces holds nothing),
+  // yet they count as blocks met: the file is not given up on, and a real block after them
+  // still converts.
+  QStringList late(150, QStringLiteral("{ } { { x { } } }"));
+  late << "last { time { start: 2s; stop: 3s; } @ {late} }";
+  EXPECT_EQ(convert(&TSmiAnalysis::ConvertTagBlocks, late, "X"), (QStringList{"<Sync Start=2000 End=3000><P class=X>", "late"}));
   struct Time {
     const char* value;
     std::int64_t base, want;

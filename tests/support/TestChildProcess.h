@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ class TestChildProcess {
   bool Start(const QString& program, const QStringList& args, const QList<QByteArray>& env = {},
              bool capture = false, bool captureErr = false) {
     Kill();
+    FPeakKb = 0;
     const QString exe = QStandardPaths::findExecutable(program);
     if (exe.isEmpty()) return false;
     // Everything the child needs is built before the fork: it only redirects and execs.
@@ -94,8 +96,10 @@ class TestChildProcess {
     for (;;) {
       ReadOutput(output, errors, 10);
       int status = 0;
-      if (waitpid(FPid, &status, WNOHANG) == FPid) {
+      rusage usage{};
+      if (wait4(FPid, &status, WNOHANG, &usage) == FPid) {
         FPid = -1;
+        FPeakKb = usage.ru_maxrss;
         while (ReadOutput(output, errors, 0)) {
         }
         CloseOutput();
@@ -111,17 +115,20 @@ class TestChildProcess {
   }
 
   pid_t Pid() const { return FPid; }
+  // The peak resident size of the program that Wait saw end, in KiB (0 before).
+  long PeakKb() const { return FPeakKb; }
 
-  // One line of the captured output (without its line break), waiting at most timeoutMs; empty
-  // when none came.
-  QByteArray ReadLine(int timeoutMs) {
+  // One line of the captured output (or errors), without its line break, waiting at most
+  // timeoutMs; empty when none came.
+  QByteArray ReadLine(int timeoutMs, bool errors = false) {
     QByteArray line;
+    const int fd = errors ? FErr : FOut;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (FOut >= 0 && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{FOut, POLLIN, 0};
+    while (fd >= 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
       char c = 0;
-      if (read(FOut, &c, 1) != 1) break;
+      if (read(fd, &c, 1) != 1) break;
       if (c == '\n') return line;
       line += c;
     }
@@ -168,6 +175,7 @@ class TestChildProcess {
   }
 
   pid_t FPid = -1;
+  long FPeakKb = 0;
   int FOut = -1;
   int FErr = -1;
 };
@@ -180,4 +188,15 @@ inline int RunTestProgram(const QString& program, const QStringList& args, QByte
   TestChildProcess p;
   if (!p.Start(program, args, {"LC_ALL=C.UTF-8", "LANGUAGE="}, true, errors != nullptr)) return -1;
   return p.Wait(timeoutMs, output, errors);
+}
+
+// The same, also giving the program's peak resident size in KiB (0 when it did not end).
+inline int RunTestProgramPeak(const QString& program, const QStringList& args, QByteArray* output, long& peakKb,
+                              int timeoutMs = 60000) {
+  TestChildProcess p;
+  peakKb = 0;
+  if (!p.Start(program, args, {"LC_ALL=C.UTF-8", "LANGUAGE="}, output != nullptr)) return -1;
+  const int code = p.Wait(timeoutMs, output);
+  peakKb = p.PeakKb();
+  return code;
 }

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   QString old = source;
   int index = -1;
   const bool ok = parser.ParserPlayList(index, source, old, ExtractFileExt(source).toUpper());
-  QString out = QStringLiteral("{\"ok\":%1,\"play\":").arg(ok ? "true" : "false");
+  TJsonStdout json;
+  QString& out = json.Text();
+  out = QStringLiteral("{\"ok\":%1,\"play\":").arg(ok ? "true" : "false");
   AppendJsonString(out, source);
   out += QStringLiteral(",\"items\":[");
   const TMyWideStrings& list = *form->FPlayList;
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     AppendJsonString(out, list.Get2(i));
     out += QStringLiteral(",\"runtime\":") + QString::number(list.GetRunTime(i)) + QStringLiteral(",\"size\":") +
            QString::number(list.GetFileSize(i)) + u'}';
+    json.Pass();
   }
   out += u']';
   if (saveFormat >= 0) {
@@ -58,8 +61,6 @@ int main(int argc, char** argv) {
     AppendJsonString(out, form->SaveToPlayList(saveFormat, saveName, false) ? form->FSavedPlayListName : QString());
   }
   out += QStringLiteral("}\n");
-  const QByteArray json = out.toUtf8();
-  std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
-  std::fflush(stdout);
+  json.Flush();
   std::_Exit(ok ? 0 : 1);
 }

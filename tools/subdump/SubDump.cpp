@@ -78,7 +78,9 @@ int renderCaption(int argc, char** argv) {
 
 
 void printModel(const TSmiAnalysis& model, bool ok) {
-  QString out = QStringLiteral("{\"ok\":%1,\"mode\":%2,\"classes\":[").arg(ok ? "true" : "false").arg(model.FCaptionMode);
+  TJsonStdout json;
+  QString& out = json.Text();
+  out = QStringLiteral("{\"ok\":%1,\"mode\":%2,\"classes\":[").arg(ok ? "true" : "false").arg(model.FCaptionMode);
   for (std::size_t c = 0; c < model.FClassList.size(); ++c) {
     const TCaptionClassList& cls = model.FClassList[c];
     out += c ? QStringLiteral(",{\"name\":") : QStringLiteral("{\"name\":");
@@ -91,13 +93,12 @@ void printModel(const TSmiAnalysis& model, bool ok) {
              QStringLiteral(",\"text\":");
       AppendJsonString(out, list.Get(k));
       out += u'}';
+      json.Pass();
     }
     out += QStringLiteral("]}");
   }
   out += QStringLiteral("]}\n");
-  const QByteArray bytes = out.toUtf8();
-  std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-  std::fflush(stdout);
+  json.Flush();
 }
 
 constexpr const char* kUsage =

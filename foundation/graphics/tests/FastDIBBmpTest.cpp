@@ -218,7 +218,7 @@ TEST(FastDIBBmp, BadStreams) {
   EXPECT_EQ(invalid(oddHeader), "DIB is invalid");
   auto huge = bmp;
   huge[18 + 2] = huge[22 + 2] = 0x7F;  // 8 million square
-  EXPECT_EQ(invalid(huge), "DIB is invalid");
+  EXPECT_EQ(invalid(huge), "A picture of 8323076 x 8323076 pixels is too large");
   auto badDepth = bmp;
   badDepth[28] = 7;
   EXPECT_EQ(invalid(badDepth), "DIB is invalid");

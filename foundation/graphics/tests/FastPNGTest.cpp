@@ -208,7 +208,7 @@ TEST(FastPNG, InvalidTexts) {
   // A header asking for 65535 x 65535 pixels is refused before anything is allocated.
   auto huge = chunks;
   for (int i = 0; i < 4; ++i) huge[0].data[i] = huge[0].data[4 + i] = i < 2 ? 0 : 0xFF;
-  EXPECT_THROW(Decode(JoinPng(huge)), EInvalidGraphic);
+  EXPECT_THROW(Decode(JoinPng(huge)), EPictureTooLarge);
 }
 
 TEST(FastPNG, TransparencyChunk) {

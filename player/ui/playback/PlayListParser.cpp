@@ -1,10 +1,12 @@
 #include "player/ui/playback/PlayListParser.h"
 #include "player/ui/playback/PlayListParserRun.h"
+#include "player/ui/playback/PlsEntries.h"
 #include "player/ui/playback/HttpPlaylistProbe.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <random>
@@ -37,23 +39,12 @@ const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.reru
 
 bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
 
-// Split as SplitTextLines splits a text: at CR, LF and CR LF.
-QList<QByteArray> splitByteLines(QByteArrayView bytes) {
-  QList<QByteArray> lines;
-  qsizetype from = 0;
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') continue;
-    lines << bytes.sliced(from, i - from).toByteArray();
-    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-    from = i + 1;
-  }
-  if (from < n) lines << bytes.sliced(from).toByteArray();
-  return lines;
+// The kinds a parse reads by their extension.
+std::mt19937& pickRandom() {
+  static std::mt19937 random{std::random_device{}()};
+  return random;
 }
 
-// The kinds a parse reads by their extension.
 bool isListKind(const QString& ext) {
   static const QStringList kinds{".PLS", ".VUV", ".VPL", ".M3U", ".M3U8", ".RAM", ".RM", ".CUE", ".ZIP",
                                  ".RAR", ".ASX", ".ASF", ".WMV", ".WAX", ".WVX", ".WMX", ".URL"};
@@ -119,7 +110,9 @@ bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& ti
   } else {
     position = FForm->InsertToList(run.Index, entry, title.left(kMaxTitle + 1), size, runTime);
   }
-  run.Added.emplace_back(entry, position);
+  ++run.AddedCount;
+  run.LastRow = position;
+  if (std::uniform_int_distribution<int>(0, run.AddedCount - 1)(pickRandom()) == 0) run.RandomPick = {entry, position};
   if (run.S.isEmpty()) {
     run.S = entry;
     FForm->SetPosition(position);
@@ -129,28 +122,66 @@ bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& ti
   return true;
 }
 
-QStringList TPlayListParser::textLines(TRun& run, bool utf8) const {
-  if (!run.Text.isEmpty()) return SplitTextLines(run.Text);
-  QByteArray bytes;
-  if (FileFacts(run.File).Size > kMaxPlaylistFile || !ReadFileBytes(run.File, kMaxPlaylistFile, bytes)) return QStringList();
-  const QStringList lines = SplitTextLines(DecodeText(bytes, GetDefaultCodePage(), utf8));
-  TEncoding marked = TEncoding::UTF8();
-  int markSize = 0;
-  const bool preamble = TEncoding::DetectPreamble(bytes, marked, markSize);
-  // In an 8-bit text a line break is never part of a character: its lines are those of the bytes.
-  if (!preamble || marked.CodePage() == TEncoding::cpUtf8) {
-    run.RawLines = splitByteLines(QByteArrayView(bytes).sliced(markSize));
-    if (run.RawLines.size() != lines.size()) run.RawLines.clear();
+TPlayListParser::TListText TPlayListParser::listText(const TRun& run, bool utf8) const {
+  TListText text;
+  text.Utf8 = utf8;
+  if (!run.Text.isEmpty()) text.Text = run.Text;
+  else text.File = run.File;
+  return text;
+}
+
+namespace {
+
+// The list file opened by its name's bytes (Qt would encode the name as UTF-8), if not too big.
+bool openListFile(const QString& name, QFile& file) {
+  const QByteArray bytes = EncodeFileName(name);
+  if (bytes.isEmpty() || bytes.contains('\0') || FileFacts(name).Size > kMaxPlaylistFile) return false;
+  const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+}  // namespace
+
+void TPlayListParser::TListText::ForEach(const TTextLineSink& line) const {
+  if (!Text.isEmpty()) {
+    ForEachLine(Text, [&line](QString text) { line(std::move(text), {}); });
+    return;
   }
+  QFile file;
+  if (openListFile(File, file)) ForEachTextLine(file, GetDefaultCodePage(), Utf8, line);
+}
+
+void TPlayListParser::TListText::ForEach(const std::function<void(QString)>& line) const {
+  ForEach(TTextLineSink([&line](QString text, QByteArrayView) { line(std::move(text)); }));
+}
+
+qsizetype TPlayListParser::TListText::LineBound() const {
+  if (!Text.isEmpty()) return Text.count(u'\n') + Text.count(u'\r') + 1;
+  // Every line break holds a CR or LF byte, in every encoding read.
+  qsizetype breaks = 0;
+  QFile file;
+  if (openListFile(File, file))
+    while (!file.atEnd()) {
+      const QByteArray block = file.read(qint64(1) << 20);
+      breaks += block.count('\n') + block.count('\r');
+    }
+  return breaks + 1;
+}
+
+QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
+  QStringList lines;
+  listText(run, utf8).ForEach([&lines](QString l) { lines.push_back(std::move(l)); });
   return lines;
 }
 
-QString TPlayListParser::entryByBytes(const TRun& run, int line, const QString& entry) const {
-  if (line < 0 || line >= run.RawLines.size() || entry.contains(QStringLiteral("://")) || PathExists(entry)) return entry;
-  QByteArray raw = run.RawLines[line];
-  while (!raw.isEmpty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.chop(1);
+QString TPlayListParser::entryByBytes(const TRun& run, QByteArrayView line, const QString& entry) const {
+  if (line.isEmpty() || entry.contains(QStringLiteral("://")) || PathExists(entry)) return entry;
+  while (!line.isEmpty() && std::isspace(static_cast<unsigned char>(line.back()))) line.chop(1);
   QString byBytes;
-  if (!ResolveName(run.Base, DecodeFileName(raw), byBytes) || !PathExists(byBytes)) return entry;
+  if (!ResolveName(run.Base, DecodeFileName(line), byBytes) || !PathExists(byBytes)) return entry;
   return byBytes;
 }
 
@@ -255,15 +286,17 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       }
     }
 
+    // The line lists are read a line at a time: a list of a million entries is never held
+    // as text beside its entries.
     if (ext == u".PLS" || ext == u".VUV" || ext == u".VPL") {
       s.clear();
-      parseIni(run, textLines(run, false));
+      parseIni(run);
     } else if (ext == u".M3U" || ext == u".M3U8") {
       s.clear();
-      parseM3u(run, textLines(run, ext == u".M3U8"));
+      parseM3u(run, ext == u".M3U8");
     } else if (ext == u".RAM" || ext == u".RM") {
       s.clear();
-      parseRam(run, textLines(run, false));
+      parseRam(run);
     } else if (ext == u".CUE") {
       s.clear();
       parseCue(run, textLines(run, false));
@@ -277,11 +310,9 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       parseAsx(run, textLines(run, false));
     }
 
-    if (!run.CurrentIndexGiven && run.Added.size() >= 2 && FForm->Host()->GetPlayNextMode() == 2) {
-      static std::mt19937 random{std::random_device{}()};
-      const auto& [entry, position] = run.Added[std::uniform_int_distribution<std::size_t>(0, run.Added.size() - 1)(random)];
-      s = entry;
-      FForm->SetPosition(position);
+    if (!run.CurrentIndexGiven && run.AddedCount >= 2 && FForm->Host()->GetPlayNextMode() == 2) {
+      s = run.RandomPick.first;
+      FForm->SetPosition(run.RandomPick.second);
     }
   } catch (const std::exception&) {
     // a broken list ends here; what it gave stays
@@ -289,50 +320,28 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
   return run.Result;
 }
 
-void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
-  TZuvMemIniFile ini{QString()};
-  ini.SetStrings(lines);
-  const QString section = QStringLiteral("playlist");
-  const int currentIndex = ini.ReadInteger(section, QStringLiteral("CurrentIndex"), -1);
+void TPlayListParser::parseIni(TRun& run) {
+  const TListText text = listText(run, false);
+  TPlsEntries entries(text.LineBound());
+  text.ForEach([&entries](const QString& line) { entries.Line(line); });
+  const int currentIndex = entries.CurrentIndex();
   run.CurrentIndexGiven = currentIndex >= 0;
-  // A value by its name in the text, for lists whose section header is missing or odd: the
-  // first line of each name, looked up once the section leaves a key unanswered.
-  QHash<QString, QString> byName;
-  bool named = false;
-  const auto lineValue = [&](const QString& key) {
-    if (!named) {
-      named = true;
-      for (const QString& l : lines) {
-        const qsizetype eq = l.indexOf(u'=');
-        if (eq <= 0) continue;
-        const QString name = QStringView(l).left(eq).trimmed().toString().toLower();
-        if (!byName.contains(name)) byName.insert(name, l.mid(eq + 1).trimmed());
-      }
-    }
-    return byName.value(key.toLower());
-  };
   bool any = false;
   for (int n = 1;; ++n) {
-    const QString num = QString::number(n);
-    QString name = ini.ReadString(section, QStringLiteral("File") + num, QString());
-    if (name.isEmpty()) name = lineValue(QStringLiteral("File") + num);
-    if (name.isEmpty()) break;
-    QString title = ini.ReadString(section, QStringLiteral("Title") + num, QString()).left(kMaxTitle);
-    if (title.isEmpty()) title = lineValue(QStringLiteral("Title") + num).left(kMaxTitle);
-    const std::int32_t runTime = ini.ReadInteger(section, QStringLiteral("Length") + num, 0);
-    const std::int32_t played = ini.ReadInteger(section, QStringLiteral("Played") + num, 0);
-    const std::int64_t size = ini.ReadInt64(section, QStringLiteral("Size") + num, 0);
+    TPlsEntries::TEntry e = entries.Take(n);
+    if (e.File.isEmpty()) break;
     QString entry;
-    if (!ResolveName(run.Base, name, entry)) continue;
+    if (!ResolveName(run.Base, e.File, entry)) continue;
+    e.File.clear();
     const int before = FForm->FPlayList->GetCount();
-    produce(run, entry, title, runTime, size);
+    produce(run, entry, e.Title.left(kMaxTitle), e.Length, e.Size);
     any = true;
-    const int row = run.Added.back().second;
+    const int row = run.LastRow;
     if (PMyWStringItem item = FForm->FPlayList->GetItem(row); item && FForm->FPlayList->GetCount() > before) {
-      item->ImageURL = ini.ReadString(section, QStringLiteral("Image") + num, QString());
-      item->ExtedAPI = ini.ReadString(section, QStringLiteral("ExtAPI") + num, QString());
+      item->SetImageURL(entries.Image(n));
+      item->SetExtedAPI(entries.ExtApi(n));
     }
-    FForm->FPlayList->PutObj(row, reinterpret_cast<TObjectRef>(std::intptr_t(played)));
+    FForm->FPlayList->PutObj(row, reinterpret_cast<TObjectRef>(std::intptr_t(e.Played)));
   }
   TPlayListBox& box = *FForm->OldPlayList;
   const int count = FForm->FPlayList->GetCount();
@@ -342,43 +351,48 @@ void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
     FForm->SetPosition(currentIndex);
   }
   if (any) return;
-  for (int n = 1; n <= lines.size(); ++n) {
+  // Nothing by name: lines "File1=", "File2=", ... from the first line on.
+  int n = 0;
+  bool stopped = false;
+  listText(run, false).ForEach([&](const QString& line) {
+    if (stopped) return;
     QString name;
-    if (StrScanFormat(lines[n - 1], QStringLiteral("File%1=%s").arg(n), {&name}) != 1 || name.isEmpty()) break;
+    if (StrScanFormat(line, QStringLiteral("File%1=%s").arg(++n), {&name}) != 1 || name.isEmpty()) {
+      stopped = true;
+      return;
+    }
     QString entry;
     if (ResolveName(run.Base, name, entry)) produce(run, entry, QString());
-  }
+  });
 }
 
-void TPlayListParser::parseM3u(TRun& run, const QStringList& lines) {
+void TPlayListParser::parseM3u(TRun& run, bool utf8) {
   QString title;
-  for (int i = 0; i < lines.size(); ++i) {
-    const QString& raw = lines[i];
+  listText(run, utf8).ForEach([&](QString line, QByteArrayView bytes) {
     // Only a line that starts with '#' is a tag or a comment; a name keeps its leading spaces
     // (a file may be named so) and may hold "#EXT" itself.
-    if (raw.startsWith(u'#')) {
-      if (raw.startsWith(QStringLiteral("#EXT"))) {
-        const qsizetype comma = raw.indexOf(u',');
-        title = comma < 0 ? QString() : raw.mid(comma + 1).trimmed();
+    if (line.startsWith(u'#')) {
+      if (line.startsWith(QStringLiteral("#EXT"))) {
+        const qsizetype comma = line.indexOf(u',');
+        title = comma < 0 ? QString() : line.mid(comma + 1).trimmed();
       }
-      continue;
+      return;
     }
-    QString line = raw;
     while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
-    if (line.trimmed().isEmpty()) continue;
+    if (line.trimmed().isEmpty()) return;
     QString entry;
-    if (ResolveName(run.Base, line, entry)) produce(run, entryByBytes(run, i, entry), title.left(255));
+    if (ResolveName(run.Base, line, entry)) produce(run, entryByBytes(run, bytes, entry), title.left(255));
     title.clear();
-  }
+  });
 }
 
-void TPlayListParser::parseRam(TRun& run, const QStringList& lines) {
-  for (const QString& raw : lines) {
+void TPlayListParser::parseRam(TRun& run) {
+  listText(run, false).ForEach([&](const QString& raw) {
     const QString line = raw.trimmed();
-    if (line.isEmpty() || line.toUpper() == u".RMF") continue;
+    if (line.isEmpty() || line.toUpper() == u".RMF") return;
     QString entry;
     if (ResolveName(run.Base, line, entry)) produce(run, entry, QString());
-  }
+  });
 }
 
 void TPlayListParser::parseZip(TRun& run) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include "platform/vcl/Encoding.h"
 #include "player/ui/playback/UrlProbeThread.h"
 
 class TPlayListForm;
@@ -81,9 +82,9 @@ class TPlayListParser {
   struct TRun;
   bool produce(TRun& run, const QString& entry, const QString& title, std::int32_t runTime = -1, std::int64_t size = 0);
   bool shellLink(TRun& run);
-  void parseIni(TRun& run, const QStringList& lines);
-  void parseM3u(TRun& run, const QStringList& lines);
-  void parseRam(TRun& run, const QStringList& lines);
+  void parseIni(TRun& run);
+  void parseM3u(TRun& run, bool utf8);
+  void parseRam(TRun& run);
   void parseCue(TRun& run, QStringList lines);
   void parseZip(TRun& run);
   void parseRar(TRun& run);
@@ -91,11 +92,23 @@ class TPlayListParser {
   void produceMembers(TRun& run, const QString& scheme, const std::vector<std::pair<QString, int>>& members,
                       std::initializer_list<const char16_t*> skipped);
   void parseAsx(TRun& run, const QStringList& lines);
-  // The list's lines; of a list file in an 8-bit text, its lines as bytes too (run.RawLines).
-  QStringList textLines(TRun& run, bool utf8) const;
+  // A list's text: downloaded, or its file (UTF-8 without a mark when utf8 is set), read a
+  // line at a time, so that a list of a million entries is never held as text or lines.
+  struct TListText {
+    QString Text;
+    QString File;
+    bool Utf8 = false;
+    void ForEach(const std::function<void(QString)>& line) const;
+    // Each line with its bytes, when the list file is 8-bit text.
+    void ForEach(const TTextLineSink& line) const;
+    // At least as many as its lines.
+    qsizetype LineBound() const;
+  };
+  TListText listText(const TRun& run, bool utf8) const;
+  QStringList textLines(const TRun& run, bool utf8) const;
   // A local entry that is not there, named again by the bytes of its line: a list from another
   // system names its files in their bytes, which the list's text decoding changed.
-  QString entryByBytes(const TRun& run, int line, const QString& entry) const;
+  QString entryByBytes(const TRun& run, QByteArrayView line, const QString& entry) const;
 
   TUrlProbeResult waitProbe(const QString& url, const QString& ext);
   void deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext);

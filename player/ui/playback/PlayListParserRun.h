@@ -1,7 +1,5 @@
 #pragma once
 // One parse's working state, shared by the parser's format readers.
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -16,8 +14,11 @@ struct TPlayListParser::TRun {
   QString File;      // the list file
   QString Base;      // relative names resolve against it
   QString Text;      // a downloaded list
-  QList<QByteArray> RawLines;  // the list file's lines as bytes, when its text is 8-bit
-  std::vector<std::pair<QString, int>> Added;
+  // How many entries were added, the row of the last, and one of them drawn at random as they
+  // came (each as likely), for the random play mode.
+  int AddedCount = 0;
+  int LastRow = -1;
+  std::pair<QString, int> RandomPick;
   bool CurrentIndexGiven = false;
   bool Result = false;
   int AsxOwnPosition = -1;  // the first ASX entry takes the list file's own row

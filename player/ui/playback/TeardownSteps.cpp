@@ -56,8 +56,8 @@ TTeardownFacts TMainForm::TeardownFacts() const {
     facts.Listed = true;
     facts.RunTime = item->RunTime;
     facts.FileSize = item->FileSize;
-    facts.Api = item->ExtedAPI;
-    facts.ImageUrl = item->ImageURL;
+    facts.Api = item->ExtedAPI();
+    facts.ImageUrl = item->ImageURL();
   }
   facts.Balance = FAudioBalance;
   facts.OldVolume = FOldVolume;

@@ -160,7 +160,7 @@ void TMainForm::LoadBkgndSWFFile(const QString& file) {
 // A movie the skin holds is played from the program's temporary folder, as "ZuvBkgnd.SWF"; any
 // other name stands as it is.
 QString TMainForm::SkinFlashBackground(const QString& skin, const QString& name) {
-  const QByteArray movie = SkinFileBytes(GetSkinStream(skin, name, true, false), TUnZipManager::MaxEntrySize);
+  const QByteArray movie = SkinFileBytes(GetSkinStream(skin, name, true, false), MaxSkinFileSize);
   if (movie.isEmpty()) return name;
   const QString written = WriteTempFileInProgramFolder(movie, QStringLiteral(".SWF"));
   if (written.isEmpty()) return name;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include "foundation/graphics/GraphicErrors.h"
 
 // Skin packages are ZIP archives named "*.VOD" or "*.qsf" (any case).
 inline bool IsSkinPackageName(const QString& name) {
@@ -23,5 +24,8 @@ bool SkinIniSuitsMode(const QString& name, int mode);
 extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
 class TMemoryStream;
 constexpr qint64 MaxSkinIniSize = 8 << 20;
+// No file of a skin is larger than its largest picture can be: a bigger one (a packed "bomb")
+// is refused before it is unpacked or read.
+constexpr qint64 MaxSkinFileSize = MaxPictureFileBytes;
 constexpr qint64 MaxSkinCursorSize = 1 << 20;
 QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QDesktopServices>
 #include "foundation/graphics/FrameDIBs.h"
@@ -20,6 +21,8 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "foundation/utils/CaughtErrors.h"
+
+Q_LOGGING_CATEGORY(lcSkinSources, "rerudoza.skin")
 
 namespace {
 
@@ -39,6 +42,13 @@ std::unique_ptr<TUnZipManager> OpenBuiltInSkin() {
     return nullptr;
   }
   return zip;
+}
+
+// The first entry larger than a skin's file can be, or nothing.
+QString OversizedSkinEntry(const TUnZipManager& zip) {
+  for (std::int32_t i = 0; i < zip.GetFileCount(); ++i)
+    if (std::int64_t(zip.GetLocalFile(i).CommonFileHeader.UncompressedSize) > MaxSkinFileSize) return zip.GetLocalFile(i).filename;
+  return QString();
 }
 
 }  // namespace
@@ -82,7 +92,8 @@ TMemoryStream* TMainForm::GetSkinStream(QString SkinName, const QString& FileNam
       const QString real = QFileInfo(path).canonicalFilePath(), realBase = QFileInfo(base).canonicalFilePath();
       if (!real.isEmpty() && !realBase.isEmpty() && real.startsWith(realBase + u'/')) {
         QFile f(real);
-        if (f.size() <= TUnZipManager::MaxEntrySize && f.open(QIODevice::ReadOnly)) {
+        if (f.size() > MaxSkinFileSize) return refuseSkinFile(FileName);
+        if (f.open(QIODevice::ReadOnly)) {
           FSkinStream = std::make_unique<TMemoryStream>();
           const QByteArray bytes = f.readAll();
           FSkinStream->Write(bytes.constData(), std::int32_t(bytes.size()));
@@ -125,9 +136,18 @@ QString TMainForm::GetTouchSkinName() {
   return DefaultSkin;
 }
 
+TMemoryStream* TMainForm::refuseSkinFile(const QString& FileName) {
+  if (FSkinRefusal.isEmpty()) FSkinRefusal = FileName;
+  return nullptr;
+}
+
 bool TMainForm::LoadThemedDIB(TStream& stream, TFastDIB& Dib) {
   try {
     Dib.LoadFromStream(stream);
+  } catch (const EPictureTooLarge& e) {
+    if (FSkinRefusal.isEmpty()) FSkinRefusal = e.Message();
+    Dib.SetSize(0, 0);
+    return false;
   } catch (...) {
     Dib.SetSize(0, 0);
     return false;
@@ -174,17 +194,33 @@ void TMainForm::LoadFrameDIBs(const QString& skin) {
 }
 
 void TMainForm::LoadMenuBitmapList(const QString& skin) {
+  FSkinRefusal.clear();
   FSkinZip.reset();
   const QString package = QDir(SkinsFolder()).filePath(skin);
   if (!skin.startsWith(u'*') && IsSafeSkinFileName(skin) && QFileInfo(package).isFile()) {
     auto zip = std::make_unique<TUnZipManager>();
     try {
-      if (zip->OpenZipFile(package, true)) FSkinZip = std::move(zip);
+      // A package larger than any skin's file is read where it lies, not loaded whole.
+      if (zip->OpenZipFile(package, QFileInfo(package).size() <= MaxSkinFileSize)) FSkinZip = std::move(zip);
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
   }
+  // A package holding a file larger than any skin needs (a packed bomb) is refused before
+  // anything of it is unpacked or worn.
+  if (FSkinZip && skin != DefaultSkin) FSkinRefusal = OversizedSkinEntry(*FSkinZip);
   if (!FSkinZip || skin == DefaultSkin) FSkinZip = OpenBuiltInSkin();
+  if (FSkinRefusal.isEmpty()) wearSkin(skin);
+  // A skin with a picture larger than a screen needs is not kept: the built-in skin replaces
+  // it, also for the next start.
+  if (!FSkinRefusal.isEmpty() && skin != DefaultSkin) {
+    qCWarning(lcSkinSources).noquote() << QStringLiteral("Skin %1 refused: %2").arg(skin, FSkinRefusal);
+    LoadMenuBitmapList(DefaultSkin);
+    LocalTextEffect(CannotLoadSkin, false, false);
+  }
+}
+
+void TMainForm::wearSkin(const QString& skin) {
   LoadFrameDIBs(skin);
   FOldPlayListSkin.clear();
   FOldControlBoxSkin.clear();

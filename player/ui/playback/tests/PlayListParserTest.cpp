@@ -130,8 +130,8 @@ TEST_F(PlayListParser, PlsAndVuvWithTheirFields) {
   ASSERT_EQ(Form->FPlayList->GetCount(), 3);
   EXPECT_NE(Form->FPlayList->GetObj(0), nullptr);
   EXPECT_EQ(Form->FPlayList->GetFileSize(0), 5000000000LL);
-  EXPECT_EQ(Form->FPlayList->GetItem(0)->ImageURL, QStringLiteral("http://img/a.jpg"));
-  EXPECT_EQ(Form->FPlayList->GetItem(0)->ExtedAPI, QStringLiteral("ext-a"));
+  EXPECT_EQ(Form->FPlayList->GetItem(0)->ImageURL(), QStringLiteral("http://img/a.jpg"));
+  EXPECT_EQ(Form->FPlayList->GetItem(0)->ExtedAPI(), QStringLiteral("ext-a"));
   EXPECT_EQ(Form->OldPlayList->ItemIndex(), 1);
 
   Form->FPlayList->Clear();

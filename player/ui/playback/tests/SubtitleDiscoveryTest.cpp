@@ -90,6 +90,37 @@ TEST_F(SubtitleDiscoveryTest, SimilarNamesAndTheRememberedSubtitle) {
   DropKey(SettingsRegistryKey, QStringLiteral("LastCaptionKey"));
 }
 
+QStringList gSessionLog;
+void keepSessionLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (QLatin1String(context.category) == QLatin1String("rerudoza.mainform")) gSessionLog << text;
+}
+
+// A subtitle remembered for the medium is loaded as any other, binary data refused, and the
+// log tells which came of it: it is loaded without the user asking for it.
+TEST_F(SubtitleDiscoveryTest, ARememberedSubtitleIsLoadedAsAnyAndLogged) {
+  const QString clip = FDir.filePath(QStringLiteral("clip.mp4"));
+  const QString good = Make(QStringLiteral("kept/good.srt"));
+  const QString picture = FDir.filePath(QStringLiteral("kept/pictures.srt"));
+  {
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PG\x00\x01\x5f\x90\x00\x00\x00\x00\x16\x00\x13", 13).repeated(64));
+  }
+  gSessionLog.clear();
+  const QtMessageHandler before = qInstallMessageHandler(keepSessionLog);
+  for (const QString& remembered : {picture, good}) {
+    Values(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), {{remembered, clip}});
+    Open(clip);
+    DropKey(SettingsRegistryKey, QStringLiteral("LastCaptionKey"));
+  }
+  qInstallMessageHandler(before);
+  EXPECT_EQ(Loaded(), QStringLiteral("good.srt"));
+  const QStringList said = gSessionLog.filter(QStringLiteral("Remembered subtitle"));
+  ASSERT_EQ(said.size(), 2) << gSessionLog.join(u'\n').toStdString();
+  EXPECT_EQ(said[0], QStringLiteral("Remembered subtitle %1 for %2: not loaded").arg(picture, clip));
+  EXPECT_EQ(said[1], QStringLiteral("Remembered subtitle %1 for %2: %1 loaded").arg(good, clip));
+}
+
 TEST_F(SubtitleDiscoveryTest, ASubtitleBesideAMediumOnAWebServerIsFetchedIntoTheCache) {
   QTemporaryDir cache;
   EnvGuard home("XDG_CACHE_HOME", cache.path().toUtf8());

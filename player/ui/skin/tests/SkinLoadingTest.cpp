@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QFile>
 #include <QImage>
+#include "controls/OutlineText.h"
 #include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinExtent.h"
@@ -23,11 +24,13 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
+#include "foundation/settings/OptionAreaKey.h"
 #include "platform/win32/Program.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
 #include "player/ui/skin/tests/SkinFilesTest.h"
 #include "tests/support/CurFile.h"
+#include "tests/support/DeflatedZipEntry.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SolidBmp.h"
 #include "playlist/window/ControlBoxForm.h"
@@ -251,6 +254,45 @@ TEST_F(SkinFilesTest, DamagedSkinsLeaveThePlayerWithASkin) {
   MainForm->LoadMenuBitmapList(QStringLiteral("random.VOD"));
   EXPECT_EQ(MainForm->FSkinPanelList.size(), 2u);
   EXPECT_GE(MainForm->FSkinButtonList.size(), 9u) << "the built-in skin's buttons";
+}
+
+// A skin holding a picture larger than a screen needs is refused, whether its package would
+// unpack it to hundreds of megabytes, its header asks for too many pixels, or a folder skin's
+// file is that large: the built-in skin takes its place, now and at the next start, and the
+// message says why. The refusal comes before the picture is unpacked or read.
+TEST_F(SkinFilesTest, ASkinWithAPictureLargerThanAScreenNeedsGivesWayToTheBuiltInSkin) {
+  std::vector<std::pair<QByteArray, QByteArray>> rest = TestSkinFiles();
+  rest.erase(rest.begin() + 1);  // red.bmp comes apart
+  // A 32-bit BMP header of 8192 x 9600 pixels: 300 MiB, unpacked from about 1.4 MB.
+  QByteArray header = SolidBmp(1, 1, Qt::red).left(54);
+  const auto put32 = [&header](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  put32(18, 8192), put32(22, 9600), header[28] = 32, header[29] = 0;
+  Write(Skins() + QStringLiteral("/bomb.VOD"), DeflatedZipEntry("red.bmp", header, 54 + qint64(8192) * 9600 * 4) + Zip(rest));
+  std::vector<std::pair<QByteArray, QByteArray>> wide = TestSkinFiles();
+  wide[1].second = SolidBmp(MaxPictureSide + 1, 2, Qt::red);
+  Package(QStringLiteral("wide.VOD"), wide);
+  for (const auto& [name, bytes] : TestSkinFiles()) Write(Skins() + QStringLiteral("/folder/") + QString::fromLatin1(name), bytes);
+  {
+    QFile big(Skins() + QStringLiteral("/folder/red.bmp"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(MaxSkinFileSize + 1));  // sparse: nothing is written
+  }
+  for (const char* skin : {"bomb.VOD", "wide.VOD", "*folder"}) {
+    SCOPED_TRACE(skin);
+    MainForm->FOldSkinName.clear();
+    MainForm->LoadMenuBitmapList(DefaultSkin);
+    MainForm->FOldSkinName.clear();
+    MainForm->LoadMenuBitmapList(QString::fromLatin1(skin));
+    EXPECT_EQ(MainForm->FPublicSkinName, DefaultSkin);
+    EXPECT_GE(MainForm->FSkinButtonList.size(), 9u) << "the built-in skin's buttons";
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open());
+    EXPECT_EQ(key.String(QStringLiteral("SkinFolder"), QString()), DefaultSkin);
+    ASSERT_TRUE(MainForm->OutlineTextMsg);
+    EXPECT_EQ(MainForm->OutlineTextMsg->Caption(), CannotLoadSkin);
+  }
 }
 
 // Sizes the INI claims are held to what a screen can show: the window's least size is stored and
