@@ -323,26 +323,35 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
 void TPlayListParser::parseIni(TRun& run) {
   const TListText text = listText(run, false);
   TPlsEntries entries(text.LineBound());
-  text.ForEach([&entries](const QString& line) { entries.Line(line); });
+  text.ForEach([&entries](const QString& line) { entries.Plan(line); });
+  bool any = false;
+  // Each entry goes into the playlist once the last line that names it has been read.
+  const auto handOver = [&] {
+    while (entries.Ready()) {
+      TPlsEntries::TEntry e = entries.Take();
+      if (e.File.isEmpty()) return;
+      QString entry;
+      if (!ResolveName(run.Base, e.File, entry)) continue;
+      e.File.clear();
+      const int before = FForm->FPlayList->GetCount();
+      produce(run, entry, e.Title.left(kMaxTitle), e.Length, e.Size);
+      any = true;
+      const int row = run.LastRow;
+      if (PMyWStringItem item = FForm->FPlayList->GetItem(row); item && FForm->FPlayList->GetCount() > before) {
+        item->SetImageURL(e.Image);
+        item->SetExtedAPI(e.ExtApi);
+      }
+      FForm->FPlayList->PutObj(row, reinterpret_cast<TObjectRef>(std::intptr_t(e.Played)));
+    }
+  };
+  text.ForEach([&](const QString& line) {
+    entries.Line(line);
+    handOver();
+  });
+  entries.End();
+  handOver();
   const int currentIndex = entries.CurrentIndex();
   run.CurrentIndexGiven = currentIndex >= 0;
-  bool any = false;
-  for (int n = 1;; ++n) {
-    TPlsEntries::TEntry e = entries.Take(n);
-    if (e.File.isEmpty()) break;
-    QString entry;
-    if (!ResolveName(run.Base, e.File, entry)) continue;
-    e.File.clear();
-    const int before = FForm->FPlayList->GetCount();
-    produce(run, entry, e.Title.left(kMaxTitle), e.Length, e.Size);
-    any = true;
-    const int row = run.LastRow;
-    if (PMyWStringItem item = FForm->FPlayList->GetItem(row); item && FForm->FPlayList->GetCount() > before) {
-      item->SetImageURL(entries.Image(n));
-      item->SetExtedAPI(entries.ExtApi(n));
-    }
-    FForm->FPlayList->PutObj(row, reinterpret_cast<TObjectRef>(std::intptr_t(e.Played)));
-  }
   TPlayListBox& box = *FForm->OldPlayList;
   const int count = FForm->FPlayList->GetCount();
   if (currentIndex >= 0 && currentIndex < count) {

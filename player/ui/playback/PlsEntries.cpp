@@ -42,14 +42,36 @@ void TPlsEntries::named(TSlot& slot, QString& field, TSeen seen, TSeen final, co
   if (!(slot.Seen & final) && slot.First(seen)) field = trimmed;
 }
 
+bool TPlsEntries::kept(int n) {
+  if (n < 1 || n > FLineCount) return false;
+  if (FPlanning) {
+    if (std::size_t(n) > FLastLine.size()) FLastLine.resize(std::size_t(n));
+    FLastLine[std::size_t(n - 1)] = FPlanned;
+    return false;
+  }
+  return !FStopped && n >= FFirst;
+}
+
 TPlsEntries::TSlot* TPlsEntries::slot(int n) {
-  if (n < FFirst || n > FLineCount) return nullptr;
+  if (!kept(n)) return nullptr;
   const std::size_t at = std::size_t(n - FFirst);
   if (at >= FSlots.size()) FSlots.resize(at + 1);
   return &FSlots[at];
 }
 
-void TPlsEntries::Line(const QString& line) {
+void TPlsEntries::Plan(const QString& text) {
+  ++FPlanned;
+  FPlanning = true;
+  line(text);
+  FPlanning = false;
+}
+
+void TPlsEntries::Line(const QString& text) {
+  ++FLine;
+  line(text);
+}
+
+void TPlsEntries::line(const QString& line) {
   const QStringView trimmed = iniTrimmed(line);
   const qsizetype eq = line.indexOf(u'=');
   if (eq > 0) namedKey(QStringView(line).first(eq).trimmed().toString().toLower(), line.sliced(eq + 1));
@@ -70,9 +92,9 @@ void TPlsEntries::sectionKey(const QString& key, const QString& value) {
   }
   int n = 0;
   if ((n = numberedKey(key, u"Image")) > 0) {
-    if (n <= FLineCount && !FImages.contains(n)) FImages.insert(n, value);
+    if (kept(n) && !FImages.contains(n)) FImages.insert(n, value);
   } else if ((n = numberedKey(key, u"ExtAPI")) > 0) {
-    if (n <= FLineCount && !FExtApis.contains(n)) FExtApis.insert(n, value);
+    if (kept(n) && !FExtApis.contains(n)) FExtApis.insert(n, value);
   } else if ((n = numberedKey(key, u"File")) > 0) {
     if (TSlot* s = slot(n)) section(*s, s->File, FileSection, FileFinal, value);
   } else if ((n = numberedKey(key, u"Title")) > 0) {
@@ -97,11 +119,36 @@ void TPlsEntries::namedKey(const QString& key, const QString& value) {
   }
 }
 
-TPlsEntries::TEntry TPlsEntries::Take(int n) {
-  if (n != FFirst || FSlots.empty()) return {};
-  TSlot& s = FSlots.front();
-  TEntry entry{std::move(s.File), std::move(s.Title), s.Length, FPlayed.take(n), FSizes.take(n)};
-  FSlots.pop_front();
-  ++FFirst;
+bool TPlsEntries::Ready() const {
+  if (FStopped) return false;
+  const std::size_t at = std::size_t(FFirst - 1);
+  return FEnded || at >= FLastLine.size() || FLastLine[at] <= FLine;
+}
+
+TPlsEntries::TEntry TPlsEntries::Take() {
+  if (FStopped) return {};
+  const int n = FFirst++;
+  TEntry entry;
+  if (!FSlots.empty()) {
+    TSlot& s = FSlots.front();
+    entry.File = std::move(s.File);
+    entry.Title = std::move(s.Title);
+    entry.Length = s.Length;
+    FSlots.pop_front();
+  }
+  entry.Image = FImages.take(n);
+  entry.ExtApi = FExtApis.take(n);
+  entry.Played = FPlayed.take(n);
+  entry.Size = FSizes.take(n);
+  if (entry.File.isEmpty()) {
+    // The list ends here: what later entries gave is not kept.
+    FStopped = true;
+    FSlots.clear();
+    FImages.clear();
+    FExtApis.clear();
+    FPlayed.clear();
+    FSizes.clear();
+    return {};
+  }
   return entry;
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <map>
 #include <tuple>
 #include <gtest/gtest.h>
 #include "tests/support/TestChildProcess.h"
@@ -219,7 +220,8 @@ TEST_F(ListDump, EveryFormatGivesWhatItsOwnParserReads) {
 
 // A list of many entries costs about 300 bytes an entry at most beyond the tool's own memory,
 // read as a PLS and as an M3U, and written as a list again: the text is read and written a line
-// at a time, never held whole or as lines, and the playlist keeps one copy of each name.
+// at a time, never held whole or as lines, and the playlist keeps one copy of each name. A PLS
+// costs what the same M3U does: its entries go into the playlist as they are read.
 TEST_F(ListDump, AListOfManyEntriesTakesAFewHundredBytesAnEntry) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory is no measure";
@@ -228,13 +230,14 @@ TEST_F(ListDump, AListOfManyEntriesTakesAFewHundredBytesAnEntry) {
   QString pls = QStringLiteral("[playlist]\n"), m3u = QStringLiteral("#EXTM3U\n");
   for (int i = 1; i <= kEntries; ++i) {
     const QString name = QStringLiteral("/media/music/song%1.mp3").arg(i, 7, 10, QChar(u'0'));
-    pls += QStringLiteral("File%1=%2\n").arg(i).arg(name);
-    m3u += name + u'\n';
+    pls += QStringLiteral("File%1=%2\nTitle%1=Song %1\nLength%1=%3\n").arg(i).arg(name).arg(i % 600);
+    m3u += QStringLiteral("#EXTINF:%1,Song %2\n").arg(i % 600).arg(i) + name + u'\n';
   }
   pls += QStringLiteral("NumberOfEntries=%1\nVersion=2\n").arg(kEntries);
   long base = 0;
   ASSERT_EQ(RunTestProgramPeak(QStringLiteral(LISTDUMP), {write("one.m3u", "/media/a.mp3\n")}, nullptr, base), 0);
   const QString saved = Dir.filePath(QStringLiteral("saved.pls"));
+  std::map<std::string, long> peaks;
   for (const auto& [name, text, save] : {std::tuple{"many.pls", pls, QStringList()}, std::tuple{"many.m3u", m3u, QStringList()},
                                          std::tuple{"again.m3u", m3u, QStringList{"--save", "3", saved}}}) {
     SCOPED_TRACE(name);
@@ -243,7 +246,9 @@ TEST_F(ListDump, AListOfManyEntriesTakesAFewHundredBytesAnEntry) {
     ASSERT_EQ(RunTestProgramPeak(QStringLiteral(LISTDUMP), save + QStringList{write(QString::fromLatin1(name), text)}, &out, peak), 0);
     EXPECT_EQ(out.count("\"name\":"), kEntries);
     EXPECT_LE(double(peak - base) * 1024 / kEntries, 300) << "peak " << peak << " KiB, the tool alone " << base << " KiB";
+    peaks[name] = peak - base;
   }
+  EXPECT_LE(peaks["many.pls"], peaks["many.m3u"] * 11 / 10) << "PLS " << peaks["many.pls"] << " KiB, M3U " << peaks["many.m3u"] << " KiB";
   EXPECT_EQ(lines(saved).filter(QStringLiteral("File")).size(), kEntries);
 }
 

@@ -140,6 +140,49 @@ TEST_F(PlayListParser, PlsAndVuvWithTheirFields) {
   EXPECT_EQ(names(), (QStringList{Dir.filePath("one.mp3"), Dir.filePath("two.mp3")}));
 }
 
+// An entry's keys may stand anywhere in the list: each entry gets what its lines give, however
+// late they come, the first line of a key counts, and the list ends at the first entry without
+// a file (an entry without a title shows its file's name).
+TEST_F(PlayListParser, PlsKeysInAnyOrder) {
+  const struct {
+    const char* name;
+    const char* text;
+    QStringList want;
+  } cases[] = {
+      {"reversed", "[playlist]\nTitle2=Two\nFile3=/m/c.mp3\nLength1=10\nFile2=/m/b.mp3\nFile1=/m/a.mp3\nTitle1=One\nTitle3=Three\n",
+       {"/m/a.mp3|One|10|0|||0", "/m/b.mp3|Two|0|0|||0", "/m/c.mp3|Three|0|0|||0"}},
+      {"late file", "[playlist]\nFile1=/m/a.mp3\nFile2=/m/b.mp3\nFile4=/m/d.mp3\nTitle4=D\nNumberOfEntries=4\nFile3=/m/c.mp3\n",
+       {"/m/a.mp3|a.mp3|0|0|||0", "/m/b.mp3|b.mp3|0|0|||0", "/m/c.mp3|c.mp3|0|0|||0", "/m/d.mp3|D|0|0|||0"}},
+      {"missing entry", "[playlist]\nFile1=/m/a.mp3\nFile2=/m/b.mp3\nFile4=/m/d.mp3\nTitle4=D\n",
+       {"/m/a.mp3|a.mp3|0|0|||0", "/m/b.mp3|b.mp3|0|0|||0"}},
+      {"first line counts", "[playlist]\nFile1=/m/a.mp3\nTitle1=A\nFile1=/m/z.mp3\nTitle1=Z\nLength1=3\nLength1=4\n",
+       {"/m/a.mp3|A|3|0|||0"}},
+      {"rare fields late", "[playlist]\nImage2=i2\nFile1=/m/a.mp3\nFile2=/m/b.mp3\nSize1=7\nPlayed2=1\nExtAPI1=e1\nSize1=8\n",
+       {"/m/a.mp3|a.mp3|0|7||e1|0", "/m/b.mp3|b.mp3|0|0|i2||1"}},
+      {"section over names", "File1=/m/outside.mp3\nTitle2=Named\n[playlist]\nFile1=/m/inside.mp3\nLength1=5\n[other]\n"
+                             "Length1=9\nFile2=/m/named.mp3\n",
+       {"/m/inside.mp3|inside.mp3|5|0|||0", "/m/named.mp3|Named|0|0|||0"}},
+      {"no section", "File2=/m/b.mp3\nTitle1=A\nFile1=/m/a.mp3\nLength1=6\n", {"/m/a.mp3|A|0|0|||0", "/m/b.mp3|b.mp3|0|0|||0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form->FPlayList->Clear();
+    QString s = write(QStringLiteral("keys.pls"), c.text);
+    ASSERT_TRUE(open(s));
+    QStringList got;
+    const TMyWideStrings& list = *Form->FPlayList;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const PMyWStringItem item = list.GetItem(i);
+      got << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                 .arg(list.Get(i), list.Get2(i), QString::number(list.GetRunTime(i)), QString::number(list.GetFileSize(i)),
+                      item->ImageURL(), item->ExtedAPI())
+                 .arg(qint64(reinterpret_cast<std::intptr_t>(list.GetObj(i))));
+    }
+    EXPECT_EQ(got.join(u'\n').toStdString(), c.want.join(u'\n').toStdString());
+    EXPECT_EQ(s, c.want.front().section(u'|', 0, 0));
+  }
+}
+
 TEST_F(PlayListParser, CueTracksAsClipRanges) {
   QString one = write("disc/d.cue", "REM GENRE Rock\nPERFORMER \"Band\"\nTITLE \"Disc\"\nFILE \"disc.wav\" WAVE\n"
                                     "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
