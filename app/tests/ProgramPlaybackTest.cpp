@@ -313,7 +313,7 @@ TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
   ASSERT_TRUE(p.Start(program_, {file}, env, false, true));
   // Once pictures come, half a second later, the screen is taken.
   const QString log = Frames() + QStringLiteral("/1.log");
-  for (int i = 0; i < 100 && readFrameLog(log).times.size() < 5; ++i) QThread::msleep(50);
+  WaitUntil([&] { return readFrameLog(log).times.size() >= 5; });
   QThread::msleep(500);
   timespec before{};
   clock_gettime(CLOCK_MONOTONIC, &before);
@@ -365,7 +365,7 @@ TEST_F(ProgramPlaybackTest, AnotherProgramDrivesThePlayerThroughTheCommandMessag
   ASSERT_TRUE(p.Start(program_, {file}, Env()));
   ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
   const QString log = Frames() + QStringLiteral("/1.log");
-  for (int i = 0; i < 100 && readFrameLog(log).times.size() < 3; ++i) QThread::msleep(50);
+  WaitUntil([&] { return readFrameLog(log).times.size() >= 3; });
   auto send = [&](std::uint32_t w, std::int32_t l) {
     QByteArray out;
     const int rc = RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM),

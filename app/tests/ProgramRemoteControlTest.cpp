@@ -44,7 +44,7 @@ TEST_F(ProgramRemoteControlTest, AButtonMappedInTheKeyMapFilePausesThePlayingFil
   TestChildProcess p;
   ASSERT_TRUE(p.Start(program_, {file}, Env()));
   ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
-  for (int i = 0; i < 100 && ShownTimes(Frames() + QStringLiteral("/1.log")).size() < 10; ++i) QThread::msleep(50);
+  WaitUntil([&] { return ShownTimes(Frames() + QStringLiteral("/1.log")).size() >= 10; });
   ASSERT_EQ(PlayState(), 3) << "running";
   ASSERT_GE(server.Connections(), 1) << "the player never connected";
   press = true;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QThread>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "foundation/startup/tests/StartupTestSupport.h"
 #include "platform/vcl/IniFiles.h"
@@ -121,6 +122,16 @@ class ProgramFolderTest : public ::testing::Test {
   QString identity_, program_;
 };
 
+// Polls until the condition holds, for at most a minute: a player started under a sanitizer on a
+// busy machine may take many seconds to show anything, and a condition met ends the wait at once.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1200; ++i) {
+    if (done()) return true;
+    QThread::msleep(50);
+  }
+  return done();
+}
+
 // The sample times (100 ns) a renderer's frame log shows, in order.
 inline std::vector<std::int64_t> ShownTimes(const QString& log) {
   std::vector<std::int64_t> times;
@@ -148,8 +159,7 @@ class ProgramDisplayTest : public ProgramFolderTest {
       if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;
     env << "QT_QPA_PLATFORM=xcb" << "DISPLAY=" + FDisplay << "ZUV_AUDIO_SINK=null" << extra;
     EXPECT_TRUE(FProgram.Start(program_, files, env));
-    for (int i = 0; i < 200 && ShownTimes(Log()).size() < 10; ++i) QThread::msleep(50);
-    EXPECT_GE(ShownTimes(Log()).size(), 10u) << "the player showed no pictures";
+    EXPECT_TRUE(WaitUntil([&] { return ShownTimes(Log()).size() >= 10; })) << "the player showed no pictures";
     return !HasFailure();
   }
   bool StartOnDisplay(const QString& file) { return StartOnDisplay(QStringList{file}); }
