@@ -26,6 +26,17 @@ configure_and_build() {
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
 
+# One sanitizer test program: its output in DIR/TEST.log (the player's own log is long, so it is
+# shown only when the run fails), its exit code in DIR/TEST.rc. A run that hangs is stopped, and
+# its log names the test that was running.
+run_sanitized_test() {
+  local dir=$1 test=$2 rc=0
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
+    QT_QPA_PLATFORM=offscreen timeout -k 10 900 "$dir/tests/$test" > "$dir/$test.log" 2>&1 || rc=$?
+  echo "$rc" > "$dir/$test.rc"
+}
+
 # The playback, command, skin, program-level, subtitle, source, tag and control tests once more in
 # a sanitizer build of their own (build-sanitize-KIND), and the playback, command, program-level,
 # streaming base and renderer tests under the thread sanitizer too: ZUV_SANITIZERS="address thread"
@@ -54,14 +65,20 @@ sanitizer_tests() {
       cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_SANITIZE="$kind" >/dev/null
     fi
     cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" codec wmvcore bass Rerudoza zuvmsg
+    # The test programs run side by side, a few at a time (each is one process that mostly waits
+    # on its own players); their results are read in order once all have ended.
+    local running=0 most=$(( $(nproc) / 4 > 2 ? $(nproc) / 4 : 2 ))
+    rm -f "$dir"/*.rc
+    for test in "${targets[@]}"; do
+      if [ "$running" -ge "$most" ]; then wait -n || true; running=$((running - 1)); fi
+      run_sanitized_test "$dir" "$test" &
+      running=$((running + 1))
+    done
+    wait
     for test in "${targets[@]}"; do
       echo "== $test under the $kind sanitizer"
-      # The player's own log is long: it is shown only when the run fails. A run that hangs is
-      # stopped, and its log names the test that was running.
-      local rc=0
-      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-        TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
-        QT_QPA_PLATFORM=offscreen timeout -k 10 900 "$dir/tests/$test" > "$dir/$test.log" 2>&1 || rc=$?
+      local rc
+      rc=$(cat "$dir/$test.rc" 2>/dev/null || echo 1)
       if { [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; } && grep -qE '^\[  PASSED  \]' "$dir/$test.log" && ! grep -qE '^\[  FAILED  \]' "$dir/$test.log"; then
         echo "warning: $test passed every test but did not exit; stopped"
       elif [ "$rc" -ne 0 ]; then
