@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -227,6 +228,14 @@ std::list<TTranslation>& keptTranslations() {
 }
 std::atomic<std::size_t> gChildTranslations{0};
 
+// ThreadSanitizer cannot follow a fork()ed copy of a threaded process (the copy can spin for good
+// on the sanitizer's own locks), so a build with it compiles in the player itself.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kCompileInChild = false;
+#else
+constexpr bool kCompileInChild = true;
+#endif
+
 bool translateInChild(const std::string& source, const std::string& entry, const std::string& profile, TShaderCode& code,
                       std::string& errors);
 
@@ -250,7 +259,8 @@ bool TranslateHlslPixelShader(const std::string& source, const std::string& entr
       return it->ok;
     }
   TTranslation made{source, entry, profile};
-  made.ok = translateInChild(source, entry, profile, made.code, made.errors);
+  made.ok = kCompileInChild ? translateInChild(source, entry, profile, made.code, made.errors)
+                            : translateHere(source, entry, profile, made.code, made.errors);
   ++gChildTranslations;
   code = made.code;
   errors = made.errors;
@@ -277,6 +287,7 @@ bool translateInChild(const std::string& source, const std::string& entry, const
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errors = "The shader compiler cannot be started", false;
   const TMemoryNow start = memoryNow();
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(fds[0]), ::close(fds[1]);
@@ -284,6 +295,9 @@ bool translateInChild(const std::string& source, const std::string& entry, const
   }
   if (child == 0) {
     ::close(fds[0]);
+    // A child whose player has gone (killed while it waited) ends too, rather than compute alone.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     // Beyond its limit an allocation fails and the child ends; the player reads a refusal.
     // (The data limit also holds where a sanitizer has reserved the address space up front.)
     for (const auto& [resource, held] : {std::pair{RLIMIT_AS, start.addressSpace}, std::pair{RLIMIT_DATA, start.data}})
