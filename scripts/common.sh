@@ -28,10 +28,13 @@ configure_and_build() {
 
 # One sanitizer test program: its output in DIR/TEST.log (the player's own log is long, so it is
 # shown only when the run fails), its exit code in DIR/TEST.rc. A run that hangs is stopped, and
-# its log names the test that was running.
+# its log names the test that was running. Without a session bus, D-Bus would start one from a
+# fork() of the threaded player, and that copy can spin for good on the thread sanitizer's locks
+# (while the player waits for it): a bus that does not answer is given instead.
 run_sanitized_test() {
   local dir=$1 test=$2 rc=0
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=$dir/no-session-bus} \
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
     QT_QPA_PLATFORM=offscreen timeout -k 10 900 "$dir/tests/$test" > "$dir/$test.log" 2>&1 || rc=$?
   echo "$rc" > "$dir/$test.rc"
