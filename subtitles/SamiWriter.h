@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include "foundation/misc/ZuvMisc.h"
+#include "subtitles/CaptionStyleRuns.h"
 
 class TSmiAnalysis;
 
 QString StyledTextToSmi(const QString& text, const TCaptionStyleList& styles);
+QString StyledTextToSmi(const QString& text, const TCaptionStyleRuns& styles);
 // The document's lines; every start is moved by offset (ms) and the class's own sync time.
 QStringList SamiDocumentLines(const TSmiAnalysis& model, int offset);
 // A text listing of one class: "hh:mm:ss  text" per entry that has text, starts without offsets.

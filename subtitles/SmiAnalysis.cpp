@@ -241,14 +241,14 @@ void TSmiAnalysis::GetCurrentInfoSub(int idx, int exp, std::int64_t mediatime, b
         CaptionText = prepend ? text + separator + CaptionText : CaptionText + separator + text;
       }
       if (!picture && k < int(cls.StyList.size())) {
-        const TCaptionStyleList& own = cls.StyList[std::size_t(k)];
+        const TCaptionStyleRuns& own = cls.StyList[std::size_t(k)];
         if (CaptionStyle.empty()) {
-          CaptionStyle = own;
+          own.AppendTo(CaptionStyle);
         } else if (!prepend) {
           CaptionStyle.insert(CaptionStyle.end(), std::size_t(pad + 1), CaptionStyle.back());
-          CaptionStyle.insert(CaptionStyle.end(), own.begin(), own.end());
+          own.AppendTo(CaptionStyle);
         } else {
-          TCaptionStyleList joined = own;
+          TCaptionStyleList joined = own.Expand();
           joined.push_back(CaptionStyle.front());
           joined.insert(joined.end(), CaptionStyle.begin(), CaptionStyle.end());
           CaptionStyle = std::move(joined);
@@ -327,7 +327,7 @@ void SortClassEntries(TCaptionClassList& cls) {
   for (int k = 0; k < count; ++k) items[std::size_t(k)] = list.GetItem(order[std::size_t(k)]);
   for (int k = 0; k < count; ++k) list.PutItem(k, items[std::size_t(k)]);
   if (cls.StyList.size() == std::size_t(count)) {
-    std::vector<TCaptionStyleList> styles(static_cast<std::size_t>(count));
+    std::vector<TCaptionStyleRuns> styles(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) styles[std::size_t(k)] = std::move(cls.StyList[std::size_t(order[std::size_t(k)])]);
     cls.StyList = std::move(styles);
   }

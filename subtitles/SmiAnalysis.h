@@ -1,5 +1,5 @@
 #pragma once
-// The subtitle model: language classes of timed caption entries with one style per character,
+// The subtitle model: language classes of timed caption entries with a style for each character,
 // filled from SAMI text, asked for the caption current at a media time, stepped entry by entry.
 #include <QHash>
 #include <QString>
@@ -14,6 +14,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/dshow/BCSync.h"
 #include "subtitles/CaptionStylePool.h"
+#include "subtitles/CaptionStyleRuns.h"
 #include "subtitles/HtmlParser.h"
 #include "subtitles/SubStream.h"
 #include "subtitles/picture/StretchSubImage.h"
@@ -27,7 +28,7 @@
 struct TCaptionClassList {
   QString ClassName;
   std::unique_ptr<TMyWideStrings> SmiList;
-  std::vector<TCaptionStyleList> StyList;
+  std::vector<TCaptionStyleRuns> StyList;
   std::int32_t SyncTime = 0;
   std::int32_t Level = 0;
 };

@@ -72,12 +72,11 @@ class TSamiReader {
     if (FPendingStyles.size() > std::size_t(n)) FPendingStyles.resize(std::size_t(n));
     // The entry is kept as long as the model: without the room its collection grew.
     if (FPending.capacity() > FPending.size()) FPending.squeeze();
-    FPendingStyles.shrink_to_fit();
     TCaptionClassList& cls = current();
     const std::int32_t start = std::int32_t(std::uint32_t(FOpenStart));
     const int k = cls.SmiList->AddObject(FPending, StartObject(start));
     cls.SmiList->PutRunTime(k, std::int32_t(std::uint32_t(FOpenEnd - FOpenStart)));
-    cls.StyList.push_back(std::move(FPendingStyles));
+    cls.StyList.emplace_back(FPendingStyles);
     FPending.clear();
     FPendingStyles.clear();
   }

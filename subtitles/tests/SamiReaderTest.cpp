@@ -75,7 +75,7 @@ TEST(SamiReader, EntitiesAndComments) {
   }
   TModelFixture f;
   ASSERT_TRUE(f.Load(sami(QStringLiteral("<SYNC Start=1><P Class=KRCC>&lt;b&gt;x&lt;/b&gt;y"))));
-  const TCaptionStyleList& styles = f.Model->FClassList[0].StyList[0];
+  const TCaptionStyleRuns& styles = f.Model->FClassList[0].StyList[0];
   ASSERT_EQ(styles.size(), 2u);
   EXPECT_TRUE(styles[0]->FontStyle & fsBold);
   EXPECT_FALSE(styles[1]->FontStyle & fsBold);
@@ -105,7 +105,7 @@ TEST(SamiReader, StylesColoursAndFaces) {
   TModelFixture f;
   ASSERT_TRUE(f.Load(sami(QStringLiteral(
       "<SYNC Start=1><P Class=KRCC><font color=red face=Arial>r<i>i</i></font><u>u</u></font>n"))));
-  const TCaptionStyleList& s = f.Model->FClassList[0].StyList[0];
+  const TCaptionStyleRuns& s = f.Model->FClassList[0].StyList[0];
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0]->FontColor, 255);
   EXPECT_EQ(s[0]->FontName, QStringLiteral("Arial"));
@@ -123,7 +123,7 @@ TEST(SamiReader, FaceCoverageOnlyUnderTheKoreanCodePage) {
     TCodePageScope scope(page);
     TModelFixture f;
     ASSERT_TRUE(f.Load(sami(body)));
-    const TCaptionStyleList& s = f.Model->FClassList[0].StyList[0];
+    const TCaptionStyleRuns& s = f.Model->FClassList[0].StyList[0];
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0]->FontName, QString());
     EXPECT_EQ(s[1]->FontName, page == 949 ? CaptionTestFontName : QString()) << page;

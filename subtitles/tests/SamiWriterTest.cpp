@@ -35,7 +35,10 @@ TEST(StyledTextToSmi, RunsOfEqualStylesBecomeTags) {
       {QString(), {}, ""},
       {QStringLiteral("t"), {&testFont}, "t"},  // the reserved face counts as none
   };
-  for (const auto& c : cases) EXPECT_EQ(StyledTextToSmi(c.text, c.styles), QString::fromUtf8(c.markup)) << c.markup;
+  for (const auto& c : cases) {
+    EXPECT_EQ(StyledTextToSmi(c.text, c.styles), QString::fromUtf8(c.markup)) << c.markup;
+    EXPECT_EQ(StyledTextToSmi(c.text, TCaptionStyleRuns(c.styles)), QString::fromUtf8(c.markup)) << c.markup;
+  }
 }
 
 // The document lists the classes in order in its style block and their entries last class

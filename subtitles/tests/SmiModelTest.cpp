@@ -30,10 +30,15 @@ TEST(SmiLookup, AutoStopEndsAnEntryWithoutEndAfterItsCharacters) {
 
 TEST(SmiLookup, OverlappingEntriesWithEndsShowTheLaterOnTop) {
   TModelFixture f;
-  ASSERT_TRUE(f.Load(sami(QStringLiteral("<SYNC Start=1000 End=5000><P Class=KRCC>A\n<SYNC Start=2000 End=4000><P Class=KRCC>B"))));
-  EXPECT_EQ(f.Caption(3000), QStringLiteral("B") + CR + QStringLiteral("A"));
-  EXPECT_EQ(f.LastStyles.size(), 3u);
-  EXPECT_EQ(f.Caption(4500), QStringLiteral("A"));
+  ASSERT_TRUE(f.Load(sami(QStringLiteral("<SYNC Start=1000 End=5000><P Class=KRCC><b>A</b>a\n"
+                                         "<SYNC Start=2000 End=4000><P Class=KRCC>B<i>b</i>"))));
+  EXPECT_EQ(f.Caption(3000), QStringLiteral("Bb") + CR + QStringLiteral("Aa"));
+  // The break between them takes the style of the first character below it.
+  std::vector<TFontStyles> styles;
+  for (const TCaptionStyle* s : f.LastStyles) styles.push_back(s->FontStyle);
+  EXPECT_EQ(styles, (std::vector<TFontStyles>{0, fsItalic, fsBold, fsBold, 0}));
+  EXPECT_EQ(f.Caption(4500), QStringLiteral("Aa"));
+  EXPECT_EQ(f.LastStyles, f.Model->FClassList[0].StyList[0].Expand());
 }
 
 TEST(SmiLookup, AllClassesPadTheSecondClassToTwoLines) {
@@ -150,18 +155,29 @@ TEST(SmiClasses, PreferredNamesLookupAndDefaultClass) {
 
 TEST(SmiEditing, SortKeepsStylesWithTheirEntriesAndRemoveDeletesByStart) {
   TModelFixture f;
-  ASSERT_TRUE(f.Load(sami(QStringLiteral("<SYNC Start=1000><P Class=KRCC><b>bold</b>\n<SYNC Start=2000><P Class=KRCC>plain\n"
-                                         "<SYNC Start=3000><P Class=KRCC>b"))));
+  ASSERT_TRUE(f.Load(sami(QStringLiteral("<SYNC Start=1000><P Class=KRCC><b>bo</b>l<i>d</i>\n<SYNC Start=2000><P Class=KRCC>plain\n"
+                                         "<SYNC Start=3000><P Class=KRCC><u>b</u>c<u>d</u>"))));
   TCaptionClassList& cls = f.Model->FClassList[0];
+  const auto fontStyles = [&](int k) {
+    std::vector<TFontStyles> out;
+    for (std::size_t i = 0; i < cls.StyList.at(std::size_t(k)).size(); ++i) out.push_back(cls.StyList[std::size_t(k)][i]->FontStyle);
+    return out;
+  };
+  const std::vector<TFontStyles> bold = {fsBold, fsBold, 0, fsItalic}, underlined = {fsUnderline, 0, fsUnderline};
   cls.SmiList->PutObj(0, StartObject(2500));
   f.Model->SortObject();
   EXPECT_EQ(f.Entries()[1].Text, QStringLiteral("bold"));
-  ASSERT_EQ(cls.StyList[1].size(), 4u);
-  EXPECT_TRUE(cls.StyList[1][0]->FontStyle & fsBold);
-  EXPECT_FALSE(cls.StyList[0][0]->FontStyle & fsBold);
+  EXPECT_EQ(fontStyles(1), bold);
+  EXPECT_EQ(fontStyles(0), std::vector<TFontStyles>(5, 0));
+  EXPECT_EQ(fontStyles(2), underlined);
+  // The caption shown hands on one style per character, the entry's runs spelt out.
+  f.Model->FUseAutoStop = false;
+  ASSERT_EQ(f.Caption(3200, true), QStringLiteral("bcd"));
+  EXPECT_EQ(f.LastStyles, cls.StyList[2].Expand());
   f.Model->RemoveForceExistPos(0, 2500);
   EXPECT_EQ(f.Entries().size(), 2u);
-  EXPECT_EQ(cls.StyList.size(), 2u);
+  ASSERT_EQ(cls.StyList.size(), 2u);
+  EXPECT_EQ(fontStyles(1), underlined);
   f.Model->RemoveForceExistPos(7, 2000);  // no such class: nothing
 }
 

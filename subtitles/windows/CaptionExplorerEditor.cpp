@@ -66,8 +66,8 @@ void TCaptionExplorerForm::ListBox1Click() {
     FCurrIndex = entry;
     const TCaptionClassList& c = m->FClassList[std::size_t(cls)];
     if (m->FCaptionMode == 0) {
-      static const TCaptionStyleList none;
-      const TCaptionStyleList& styles = std::size_t(entry) < c.StyList.size() ? c.StyList[std::size_t(entry)] : none;
+      static const TCaptionStyleRuns none;
+      const TCaptionStyleRuns& styles = std::size_t(entry) < c.StyList.size() ? c.StyList[std::size_t(entry)] : none;
       TntComboBox1->setCurrentIndex(TntComboBox1->findText(c.ClassName));
       markup = StyledTextToSmi(c.SmiList->Get(entry), styles);
     }

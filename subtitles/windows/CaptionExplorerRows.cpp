@@ -59,9 +59,9 @@ void TCaptionExplorerForm::drawItem(QPainter& canvas, int row, const QRect& rect
   }
   QString text = m->FCaptionMode == 1 ? QStringLiteral("Bitmap Subtitle") : c.SmiList->Get(entry);
   text.replace(u'\r', u'/').replace(u'\n', u'/');
-  static const TCaptionStyleList none;
-  const TCaptionStyleList& styles =
-      m->FCaptionMode == 0 && std::size_t(entry) < c.StyList.size() ? c.StyList[std::size_t(entry)] : none;
+  const TCaptionStyleList styles = m->FCaptionMode == 0 && std::size_t(entry) < c.StyList.size()
+                                      ? c.StyList[std::size_t(entry)].Expand()
+                                      : TCaptionStyleList();
   canvas.save();
   canvas.setClipRect(textRect);
   TPainterLineCanvas line(canvas, pen);

@@ -64,7 +64,9 @@ TEST_F(CaptionEditorTest, TypingReplacesTheEntriesAtItsStart) {
   const TMyWideStrings& list = *Host.Base->FClassList[0].SmiList;
   const int k = list.IndexOf(QStringLiteral("old new"));
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Host.Base->FClassList[0].StyList[std::size_t(k)][0]->FontStyle & fsBold);
+  const TCaptionStyleRuns& styles = Host.Base->FClassList[0].StyList[std::size_t(k)];
+  ASSERT_EQ(styles.size(), 7u);
+  for (std::size_t i = 0; i < styles.size(); ++i) EXPECT_EQ(bool(styles[i]->FontStyle & fsBold), i < 3) << i;
 }
 
 TEST_F(CaptionEditorTest, InsertAddAndDelete) {
