@@ -112,7 +112,7 @@ void ConvertAssOverrideTags(QString& Text, bool StripOnly) {
   Text = std::move(out);
 }
 
-bool TSmiAnalysis::LoadAssStyle(const QStringList& Src, QStringList& Dst, const QString& capcls, int asstype) {
+bool TSmiAnalysis::LoadAssStyle(const TTextLines& Src, TTextLines& Dst, const QString& capcls, int asstype) {
   Dst.clear();
   int state = asstype;
   std::int64_t lastStart = -1000, lastEnd = -1000;

@@ -3,9 +3,9 @@
 // 32 bits, and the rule that gives up on a file that yields nothing early.
 #include <QString>
 #include <QStringBuilder>
-#include <QStringList>
 #include <cstdint>
 #include <stdexcept>
+#include "subtitles/TextLines.h"
 
 // A time beyond 32 bits ends the conversion; the loader counts it as "no result".
 class ESubtitleTimeOverflow : public std::runtime_error {
@@ -22,23 +22,19 @@ inline std::int32_t CheckedTime(double ms) {
   return std::int32_t(ms);
 }
 
-// The SAMI lines are kept for the model's life: each is made at its exact size.
 inline QString SyncStartLine(std::int64_t start, const QString& cls) {
   return QStringLiteral("<SYNC Start=") % QString::number(CheckedTime(start)) % QStringLiteral("><P Class=") % cls % u'>';
 }
 
 // Start and end lines with the text between and a blank line that clears the caption.
-inline void WriteSamiBlock(QStringList& dst, std::int64_t start, std::int64_t end, const QString& cls,
-                           const QString& text) {
-  QString exact = text;
-  if (exact.capacity() > exact.size()) exact.squeeze();
+inline void WriteSamiBlock(TTextLines& dst, std::int64_t start, std::int64_t end, const QString& cls, const QString& text) {
   dst << QStringLiteral("<SYNC Start=") % QString::number(CheckedTime(start)) % QStringLiteral(" End=") %
              QString::number(CheckedTime(end)) % QStringLiteral("><P Class=") % cls % u'>'
-      << exact << SyncStartLine(end, cls) << QStringLiteral(" ");
+      << text << SyncStartLine(end, cls) << QStringLiteral(" ");
 }
 
 // True once the converter has looked at the line of that index and written nothing.
-inline bool GiveUp(const QStringList& dst, int lineIndex, int lastLine) { return dst.isEmpty() && lineIndex >= lastLine; }
+inline bool GiveUp(const TTextLines& dst, int lineIndex, int lastLine) { return dst.isEmpty() && lineIndex >= lastLine; }
 
 // h:m:s as milliseconds, in 64 bits.
 inline std::int64_t HmsMs(std::int64_t h, std::int64_t m, std::int64_t s) { return (h * 3600 + m * 60 + s) * 1000; }

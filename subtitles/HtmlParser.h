@@ -2,10 +2,10 @@
 // The SAMI and HTML tokenizer: lines in, a flat list of tags (upper-cased names with their
 // attributes) and text runs out, with entities and comments resolved on the way.
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
+#include "subtitles/TextLines.h"
 
 struct THTMLAttribute {
   QString Name;   // upper case
@@ -40,7 +40,7 @@ class THTMLParser {
   QString Tag;
   bool isTag = false;
   std::vector<THTMLToken> parsed;
-  QStringList Lines;
+  TTextLines Lines;
 
   // A tag's text (between "<" and ">") split into its name and attributes.
   static THTMLToken SplitTag(const QString& tag);

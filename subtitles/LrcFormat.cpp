@@ -42,7 +42,7 @@ bool readLineTag(const QString& line, qsizetype& at, std::int64_t& ms) {
 
 }  // namespace
 
-bool TSmiAnalysis::ConvertLRC(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertLRC(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   for (int i = 0; i < Src.size(); ++i) {

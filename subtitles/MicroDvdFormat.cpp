@@ -95,7 +95,7 @@ QString ConvertMicroDvdMarkup(const QString& text) {
 
 }  // namespace
 
-bool TSmiAnalysis::ConvertMicroDVD(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertMicroDVD(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   double rate = SubtitleFrameRate < 1 ? 25.0 : SubtitleFrameRate;

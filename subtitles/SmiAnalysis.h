@@ -106,15 +106,15 @@ class TSmiAnalysis {
   void AddVobStream(const void* Stream, int len, std::int32_t sms, std::int32_t ems);
 
   // Text formats converted to SAMI lines (Dst is emptied first); true when Dst holds a line.
-  bool ConvertMicroDVD(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertBracedHMS(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertSubRip(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertSetTimeStart(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertSubViewer(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertTMPlayer(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertLRC(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool ConvertTagBlocks(const QStringList& Src, QStringList& Dst, const QString& capcls);
-  bool LoadAssStyle(const QStringList& Src, QStringList& Dst, const QString& capcls, int asstype);
+  bool ConvertMicroDVD(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertBracedHMS(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertSubRip(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertSetTimeStart(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertSubViewer(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertTMPlayer(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertLRC(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool ConvertTagBlocks(const TTextLines& Src, TTextLines& Dst, const QString& capcls);
+  bool LoadAssStyle(const TTextLines& Src, TTextLines& Dst, const QString& capcls, int asstype);
 
   // The class name converters write: capcls, else the first preferred name.
   QString ConverterClassName(const QString& capcls) const;

@@ -17,6 +17,7 @@ constexpr qsizetype kMaxDownload = 1048576;
 constexpr qsizetype kFirstBlock = 1024;
 // Subtitle files are text; anything larger is not read.
 constexpr qint64 kMaxSubtitleFile = qint64(256) << 20;
+constexpr qsizetype kStyleBlockLines = 50;
 
 bool hasDownloadScheme(const QString& upper) {
   return upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://") || upper.startsWith(u"ZUV1://") ||
@@ -69,11 +70,11 @@ bool beginsAsText(const QByteArray& head, UINT codePage) {
 // The file's lines, UTF-8 first; without a mark an 8-bit file is in the load's code page. The
 // file is read a block at a time and decoded a line at a time: neither its bytes nor its text
 // are held whole beside its lines.
-bool readSubtitleFile(const QString& fileName, UINT codePage, QStringList& lines) {
+bool readSubtitleFile(const QString& fileName, UINT codePage, TTextLines& lines) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSubtitleFile) return false;
   if (!beginsAsText(file.peek(kFirstBlock), codePage)) return false;
-  return ForEachTextLine(file, codePage, false, [&lines](QString line) { lines.push_back(std::move(line)); });
+  return ForEachTextLine(file, codePage, false, [&lines](const QString& line) { lines.append(line); });
 }
 
 }  // namespace
@@ -123,16 +124,16 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
   if (urldata.isEmpty() && !FileExists(SmiFileName)) return false;
   try {
     if (FSmiFileName.isEmpty()) FSmiFileName = SmiFileName;
-    QStringList lines;
-    if (!urldata.isEmpty()) lines = SplitTextLines(urldata);
+    TTextLines lines;
+    if (!urldata.isEmpty()) ForEachLine(urldata, [&lines](const QString& line) { lines.append(line); });
     else if (!readSubtitleFile(SmiFileName, GetDefaultCodePage(), lines)) return false;
 
-    QStringList& out = FHTMLParser->Lines;
+    TTextLines& out = FHTMLParser->Lines;
     out.clear();
     QString forcedClass = capcls;
     // Short files too: a text format of one cue is three lines.
     if (!lines.isEmpty() && !lines.first().toUpper().contains(QStringView(u"<SAMI>"))) {
-      using TConverter = bool (TSmiAnalysis::*)(const QStringList&, QStringList&, const QString&);
+      using TConverter = bool (TSmiAnalysis::*)(const TTextLines&, TTextLines&, const QString&);
       static constexpr TConverter chain[] = {
           &TSmiAnalysis::ConvertTagBlocks,   nullptr,  // SSA/ASS takes a layout argument
           &TSmiAnalysis::ConvertSubViewer,   &TSmiAnalysis::ConvertSubRip, &TSmiAnalysis::ConvertBracedHMS,
@@ -154,7 +155,8 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
     lines.clear();  // the source text goes once it is converted
     out.squeeze();
 
-    ReadStyleBlock(out);
+    // The style block stands at the head of a SAMI file; the reader looks no further.
+    ReadStyleBlock(out.mid(0, kStyleBlockLines));
     // Each token is read into the model as the tokenizer makes it.
     Analysis(Reset, ms, uni_class, true, [&](const THTMLTokenSink& read) {
       FHTMLParser->Execute(AutoAddBr, [&](THTMLToken& token) {

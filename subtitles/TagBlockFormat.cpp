@@ -44,7 +44,7 @@ void dropIfUnread(const TTagListItem* closed, TTagListItem* parent, std::size_t 
 }
 
 // Builds the item tree; false when the give-up line passed with no top-level item.
-bool buildTree(const QStringList& src, TTagList& top) {
+bool buildTree(const TTextLines& src, TTagList& top) {
   int depth = 0, braces = 0;
   bool quoted = false, nameSeen = false;
   QString token, name;
@@ -210,7 +210,7 @@ std::int64_t ParseTagTime(const QString& value, std::int64_t base) {
   return result;
 }
 
-bool TSmiAnalysis::ConvertTagBlocks(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertTagBlocks(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   TTagList top;
   if (!buildTree(Src, top)) return false;

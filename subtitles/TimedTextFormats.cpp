@@ -32,7 +32,7 @@ bool fractionMs(const QString& digits, std::int64_t& ms) {
 
 }  // namespace
 
-bool TSmiAnalysis::ConvertBracedHMS(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertBracedHMS(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   for (int i = 0; i < Src.size(); ++i) {
@@ -47,7 +47,7 @@ bool TSmiAnalysis::ConvertBracedHMS(const QStringList& Src, QStringList& Dst, co
   return !Dst.isEmpty();
 }
 
-bool TSmiAnalysis::ConvertSubRip(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertSubRip(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   QString pending;
@@ -89,7 +89,7 @@ bool TSmiAnalysis::ConvertSubRip(const QStringList& Src, QStringList& Dst, const
   return !Dst.isEmpty();
 }
 
-bool TSmiAnalysis::ConvertSetTimeStart(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertSetTimeStart(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   std::int32_t current = -1, previous = -1;
@@ -114,7 +114,7 @@ bool TSmiAnalysis::ConvertSetTimeStart(const QStringList& Src, QStringList& Dst,
   return !Dst.isEmpty();
 }
 
-bool TSmiAnalysis::ConvertSubViewer(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertSubViewer(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   static const QString kPatterns[] = {
@@ -160,7 +160,7 @@ bool TSmiAnalysis::ConvertSubViewer(const QStringList& Src, QStringList& Dst, co
   return !Dst.isEmpty();
 }
 
-bool TSmiAnalysis::ConvertTMPlayer(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+bool TSmiAnalysis::ConvertTMPlayer(const TTextLines& Src, TTextLines& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
   for (int i = 0; i < Src.size(); ++i) {

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.LoadSmiFileMem(text.isEmpty() ? QStringLiteral(" ") : text, QStringLiteral("f.smi"), true, QString(), true, 0, false);
   // The converters alone, as the embedded-sample path calls them: a time past 32 bits raises,
   // and the caller takes that as no result.
-  QStringList lines = text.split(u'\n');
-  QStringList out;
+  const TTextLines lines(text.split(u'\n'));
+  TTextLines out;
   for (int layout : {1, 2}) {
     try {
       model.LoadAssStyle(lines, out, QString(), layout);

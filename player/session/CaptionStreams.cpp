@@ -176,11 +176,11 @@ void TPlaybackSession::OnCaptionTextSample(const TTextCaptionPost& r) {
     return;
   }
   if (m->FCaptionMode == 1) m->Clear();
-  QStringList& lines = m->FHTMLParser->Lines;
+  TTextLines& lines = m->FHTMLParser->Lines;
   lines.clear();
   const QString start = QString::number(r.start), stop = QString::number(r.stop);
   if (r.type == stSSA || r.type == stASS || r.type == stASS2) {
-    QStringList source = SplitTextLines(m->FInitString);
+    TTextLines source(SplitTextLines(m->FInitString));
     source << QStringLiteral("Embded:") + start + u',' + stop + u',' + text;
     m->LoadAssStyle(source, lines, QString(), r.type == stASS2 ? 2 : 1);
   } else {

@@ -323,7 +323,7 @@ void TPlaybackSession::ShowLyricsAsSubtitle() {
   lyrics.replace(QChar(0), QChar(13));
   model->MakeDefaultClass();
   const QString cls = model->FDefClassList.isEmpty() ? QStringLiteral("KRCC") : model->FDefClassList.first();
-  QStringList& lines = model->FHTMLParser->Lines;
+  TTextLines& lines = model->FHTMLParser->Lines;
   lines.clear();
   const QStringList parts = lyrics.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
   for (qsizetype i = 0; i < parts.size(); ++i)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "SubtitleTestSupport.h"
+#include "platform/vcl/Encoding.h"
 #include "platform/win32/Keyboard.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -49,6 +50,24 @@ TEST_F(SubtitleFiles, EveryEncodingOfOneKoreanFileGivesTheSameTexts) {
     EXPECT_EQ(texts(f), (QStringList{"안녕하세요", "자막 두 번째"}));
     EXPECT_EQ(f.Model->FSmiType, 1);
   }
+}
+
+// A UTF-16 file can carry lone surrogates, and U+0000 past the first block the loader tests for
+// binary data; the lines the loader keeps for saving are the file's lines, unchanged.
+TEST_F(SubtitleFiles, KeptSamiLinesAreTheFileLinesExactly) {
+  const QString sami = QStringLiteral("<SAMI><BODY>\r\n<!--") + QString(1024, u'-') +
+                       QStringLiteral("-->\r\n<SYNC Start=1000><P Class=KRCC>안녕") + QChar(0xD800) +
+                       QStringLiteral("\r\n\r\n<SYNC Start=2000><P Class=KRCC>a") + QChar(0) +
+                       QStringLiteral("b þ\r\n</BODY></SAMI>\r\n");
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : sami) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  const QStringList want = SplitTextLines(DecodeText(bytes, 949));
+  ASSERT_TRUE(want.join(u'\n').contains(QChar(0xD800)));
+  ASSERT_TRUE(want.join(u'\n').contains(QChar(0)));
+
+  TModelFixture model;
+  ASSERT_TRUE(model.Model->LoadSmiFile(write("wide.smi", bytes), true, 0, true, false, true));
+  EXPECT_EQ(model.Model->FHTMLParser->Lines.toStringList(), want);
 }
 
 TEST_F(SubtitleFiles, FormatRecognition) {

@@ -7,14 +7,14 @@
 
 namespace {
 
-using TConverter = bool (TSmiAnalysis::*)(const QStringList&, QStringList&, const QString&);
+using TConverter = bool (TSmiAnalysis::*)(const TTextLines&, TTextLines&, const QString&);
 
 QStringList convert(TConverter fn, const QStringList& src, const QString& capcls = QString()) {
   TBCCritSec lock;
   TSmiAnalysis model(&lock);
-  QStringList dst{QStringLiteral("stale")};
-  (model.*fn)(src, dst, capcls);
-  return dst;
+  TTextLines dst{QStringLiteral("stale")};
+  (model.*fn)(TTextLines(src), dst, capcls);
+  return dst.toStringList();
 }
 
 QStringList block(int start, int end, const QString& text, const QString& cls = QStringLiteral("KRCC")) {
@@ -180,23 +180,23 @@ TEST(AssScripts, LayoutsDuplicatesStylesAndEmbeddedSamples) {
   const QString hi = QStringLiteral("Dialogue: 0,0:00:01.00,0:00:03.50,Default,,0,0,0,,Hi, there");
   TBCCritSec lock;
   TSmiAnalysis model(&lock);
-  QStringList dst;
+  TTextLines dst;
   EXPECT_TRUE(model.LoadAssStyle({"[V4+ Styles]", style, "[Events]", hi, hi,
                                   "Dialogue: 0,0:00:05.00,0:00:06.00,Default,,0,0,0,,{\\i1}Hi, there"},
                                  dst, QString(), -1));
-  EXPECT_EQ(dst, block(1000, 3499, "Hi, there") + block(5000, 5999, "<i>Hi, there"));
+  EXPECT_EQ(dst.toStringList(), block(1000, 3499, "Hi, there") + block(5000, 5999, "<i>Hi, there"));
 
   EXPECT_TRUE(model.LoadAssStyle({"Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,NTP,0000,0000,0000,!Effect,SSA text"},
                                  dst, QStringLiteral("ENCC"), -1));
-  EXPECT_EQ(dst, block(1000, 1999, "SSA text", "ENCC"));
+  EXPECT_EQ(dst.toStringList(), block(1000, 1999, "SSA text", "ENCC"));
 
   EXPECT_TRUE(model.LoadAssStyle({"Embded:1000,2500,0,0,Default,,0,0,0,,x{\\b1}y"}, dst, QString(), 1));
-  EXPECT_EQ(dst, block(1000, 2500, "x<b>y"));
+  EXPECT_EQ(dst.toStringList(), block(1000, 2500, "x<b>y"));
 
   EXPECT_FALSE(model.LoadAssStyle({"Style: broken,line", hi}, dst, QString(), -1));
   QStringList undetectable;
   for (int i = 0; i < 12; ++i) undetectable << QStringLiteral("Dialogue: nonsense");
-  EXPECT_FALSE(model.LoadAssStyle(undetectable + QStringList{hi}, dst, QString(), -1));
+  EXPECT_FALSE(model.LoadAssStyle(TTextLines(undetectable + QStringList{hi}), dst, QString(), -1));
 }
 
 class TRecordingCanvas : public TCaptionLineCanvas {

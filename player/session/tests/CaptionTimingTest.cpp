@@ -35,8 +35,8 @@ class TPanelView : public TQuietPlaybackView {
 void loadOneCue(TSmiAnalysis& model) {
   model.MakeDefaultClass();
   const QString cls = model.FDefClassList.isEmpty() ? QStringLiteral("KRCC") : model.FDefClassList.first();
-  model.FHTMLParser->Lines = {QStringLiteral("<SYNC Start=1000><P Class=%1>").arg(cls) + QChar(13) + QStringLiteral("HELLO CUE"),
-                              QStringLiteral("<SYNC Start=3000><P Class=%1>").arg(cls) + QChar(13) + QStringLiteral("&nbsp;")};
+  model.FHTMLParser->Lines = TTextLines{QStringLiteral("<SYNC Start=1000><P Class=%1>").arg(cls) + QChar(13) + QStringLiteral("HELLO CUE"),
+                                        QStringLiteral("<SYNC Start=3000><P Class=%1>").arg(cls) + QChar(13) + QStringLiteral("&nbsp;")};
   model.FSmiFileName = QStringLiteral("cue.smi");
   model.FHTMLParser->Execute(false);
   model.Analysis(false, 0, false, false);

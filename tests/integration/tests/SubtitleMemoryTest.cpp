@@ -30,6 +30,15 @@ QString writeRepeated(const QTemporaryDir& dir, const QString& name, const std::
   return path;
 }
 
+// A SubRip time.
+QString srtTime(int ms) {
+  return QStringLiteral("%1:%2:%3,%4")
+      .arg(ms / 3600000, 2, 10, QChar(u'0'))
+      .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+      .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+      .arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
 struct TRun {
   bool ok = false;
   long peakKb = 0;
@@ -76,21 +85,27 @@ TEST(SubtitleMemory, ABigFileIsHeldAFewTimesItsSize) {
   } cases[] = {
       // Text no format takes is read as SAMI: one line of it, entities and tags inside.
       {"one-line.txt", [](int) { return QByteArray("plain text &amp; more &lt;words&gt; &nbsp; <b>bold</b> "); }, true, 5},
-      {"short-lines.txt", [](int) { return QByteArray("some plain text &amp; more words\n"); }, true, 6},
+      {"short-lines.txt", [](int) { return QByteArray("some plain text &amp; more words\n"); }, true, 3},
       // Empty blocks of the block format, which no conversion reads.
       {"braces.txt", [](int) { return QByteArray("{}{}{}{}{}{}{}{}"); }, true, 5},
       {"pictures.sup", pictureSegment, false, 1.5},
       {"cues.srt",
        [](int i) {
          const int ms = i * 1000;
-         return QStringLiteral("%1\n%2:%3:%4,000 --> %2:%3:%4,900\nLine number %1 of the subtitle &amp; text\n\n")
+         return QStringLiteral("%1\n%2 --> %3\nLine number %1 of the subtitle &amp; text\n\n")
              .arg(i + 1)
-             .arg(ms / 3600000, 2, 10, QChar(u'0'))
-             .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
-             .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+             .arg(srtTime(ms), srtTime(ms + 900))
              .toUtf8();
        },
-       true, 16},
+       true, 11},
+      // A short cue every 500 ms: the source lines and the SAMI lines cost their text, not a
+      // string object a line.
+      {"dense.srt",
+       [](int i) {
+         const int ms = (i + 1) * 500;
+         return QStringLiteral("%1\n%2 --> %3\nLine number %1 of the text\n\n").arg(i + 1).arg(srtTime(ms), srtTime(ms + 400)).toUtf8();
+       },
+       true, 11},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
