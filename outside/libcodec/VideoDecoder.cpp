@@ -26,6 +26,19 @@ constexpr AVRational kTimeBase{1, 10000000};
 constexpr int kMaxThreads = 16;
 constexpr int kSmallPicture = 1280 * 720;
 constexpr int kSmallPictureThreads = 4;
+constexpr int kFullHdPicture = 1920 * 1088;
+constexpr int kVp9FullHdThreads = 2;
+
+// Every frame thread is a decoder of its own to set up, and holds pictures of its own: a
+// picture of up to 720p decodes far faster than it plays on a few of them. VP9's threads each
+// keep a reference set of their own (some 4 MB a thread at 1080p), and two of them decode up to
+// 1080p several times faster than it plays.
+int mostThreads(AVCodecID id, std::int32_t width, std::int32_t height) {
+  if (width <= 0 || height <= 0) return kMaxThreads;
+  const std::int64_t area = std::int64_t(width) * height;
+  if (id == AV_CODEC_ID_VP9 && area <= kFullHdPicture) return kVp9FullHdThreads;
+  return area <= kSmallPicture ? kSmallPictureThreads : kMaxThreads;
+}
 
 // Formats the caller converts itself, by the library's numbering.
 int callerFormat(int format) {
@@ -89,10 +102,7 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
     c->extradata_size = int(extra.size());
   }
   const int cpus = av_cpu_count();  // those this process may run on
-  // Every frame thread is a decoder of its own to set up, and holds pictures of its own: a
-  // picture of up to 720p decodes far faster than it plays on a few of them.
-  const int most = width > 0 && height > 0 && width * height <= kSmallPicture ? kSmallPictureThreads : kMaxThreads;
-  c->thread_count = cpus < 1 ? 1 : std::min(cpus, most);
+  c->thread_count = cpus < 1 ? 1 : std::min(cpus, mostThreads(id, width, height));
   c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   // The MPEG family's quantisers, for the post-processor's deblocking. H.264's are not asked:
   // the deblocking never reads them, and at 4K they cost a serial pass over every macroblock.

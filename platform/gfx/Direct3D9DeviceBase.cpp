@@ -301,6 +301,12 @@ HRESULT TDeviceBase::ClearMemory(DWORD color, DWORD count, const RECT* rects) {
     t->HoldFill(color);
     return S_OK;
   }
+  if (count == 1) {
+    const RECT& r = rects[0];
+    if (r.right > r.left && r.bottom > r.top)
+      t->HoldFill(color, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    return S_OK;
+  }
   for (DWORD i = 0; i < (rects ? count : 1); ++i) {
     const RECT& r = rects ? rects[i] : whole;
     const LONG l = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);

@@ -62,9 +62,9 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   // stays unconverted until the memory is read (then converted once), so a draw of the surface
   // can convert it at the size it is drawn at.
   void HoldPending(TSurface& picture);
-  // A fill of the whole surface with one colour, kept as the colour until the memory is read or
-  // written: a cleared target that pictures then replace never takes its memory.
-  void HoldFill(std::uint32_t colour);
+  // A fill of `area` (the whole surface when null) with one colour, kept as the colour until the
+  // memory is read or written: a cleared target that pictures then replace never takes its memory.
+  void HoldFill(std::uint32_t colour, const QRect& area = QRect());
   // The picture held so, nil when the memory or the shader copy is newer.
   const TSurface* Pending() const { return FPendingNewer ? static_cast<const TSurface*>(FPending.Get()) : nullptr; }
   UINT Pitch() const { return FPitch; }
@@ -94,6 +94,7 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   ComPtr<IDirect3DSurface9> FPending;
   mutable bool FPendingNewer = false;
   std::uint32_t FFill = 0;
+  QRect FFillArea;  // where the held fill lies, inside the surface
   mutable bool FFillNewer = false;
   std::atomic<std::uint64_t> FChanges{0};  // one more for every hand-out of the memory for writing
   mutable std::mutex FCoveredLock;

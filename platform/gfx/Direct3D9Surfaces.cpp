@@ -112,23 +112,30 @@ void TSurface::HoldPending(TSurface& picture) {
   if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
 }
 
-void TSurface::HoldFill(std::uint32_t colour) {
+void TSurface::HoldFill(std::uint32_t colour, const QRect& area) {
+  const QRect whole(0, 0, int(FWidth), int(FHeight));
+  const QRect a = area.isNull() ? whole : area.intersected(whole);
+  if (a.isEmpty()) return;
+  // Outside a part the memory keeps what it shows: what still waits is written first.
+  if (a != whole) ReadBits();
   ++FChanges;
   FPendingNewer = false;
   FFill = colour;
+  FFillArea = a;
   FFillNewer = true;
   if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
 }
 
 void TSurface::FillOutside(const QRect& covered) const {
-  const QRect c = covered.intersected(QRect(0, 0, int(FWidth), int(FHeight)));
-  for (int y = 0; y < int(FHeight); ++y) {
+  const QRect& a = FFillArea;
+  const QRect c = covered.intersected(a);
+  for (int y = a.top(); y <= a.bottom(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(FBits.get() + std::size_t(y) * FPitch);
     if (c.isEmpty() || y < c.top() || y > c.bottom()) {
-      std::fill(row, row + FWidth, FFill);
+      std::fill(row + a.left(), row + a.right() + 1, FFill);
     } else {
-      std::fill(row, row + c.left(), FFill);
-      std::fill(row + c.right() + 1, row + FWidth, FFill);
+      std::fill(row + a.left(), row + c.left(), FFill);
+      std::fill(row + c.right() + 1, row + a.right() + 1, FFill);
     }
   }
 }

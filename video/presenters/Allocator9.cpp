@@ -644,7 +644,9 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
   ComPtr<IDirect3DSurface9> bb;
   if (FAILED(FD3DDev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.ReleaseAndGetAddressOf()))) return E_FAIL;
   FD3DDev->SetRenderTarget(0, bb.Get());
-  FD3DDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | FBoderColor, 1, 0);
+  // Only what is presented: a back buffer of the screen's size takes memory where it is written.
+  const RECT area{0, 0, client.right, client.bottom};
+  FD3DDev->Clear(1, &area, D3DCLEAR_TARGET, 0xFF000000u | FBoderColor, 1, 0);
   IDirect3DTexture9* texture = FVideoTexture[std::size_t(FCurPicture)].Get();
   if (FRenderType == 0 || !texture) {
     D3DSURFACE_DESC bd{};
@@ -665,7 +667,6 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
     D3DLOCKED_RECT r{};
     if (SUCCEEDED(bb->LockRect(&r, nullptr, 0))) bb->UnlockRect();
   }
-  const RECT area{0, 0, client.right, client.bottom};
   SetPresentedVideoArea(FD3DDev.Get(), dst);
   const HRESULT hr = FD3DDev->Present(&area, &client, 0, nullptr);
   if (SUCCEEDED(hr)) ++FFramesDrawn;

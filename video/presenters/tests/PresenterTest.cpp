@@ -86,6 +86,32 @@ TEST(PresenterFacade, SizesAspectBorderAndDestination) {
   EXPECT_EQ(caption, nullptr);
 }
 
+// The back buffer has the screen's size; a frame clears only the window's part of it, so the
+// rest never takes memory: around a picture smaller than the window the border colour shows, and
+// beyond the window the buffer is as it was made.
+TEST(PresenterComposition, AFrameClearsOnlyTheWindowsPartOfTheBackBuffer) {
+  TPresenterFixture f;
+  ASSERT_EQ(f.hr, S_OK);
+  f.presenter->put_BorderColor(0x0000FF);
+  f.presenter->SetDestinationPosition(40, 30, 100, 80);
+  ASSERT_EQ(f.Present(f.Surface(320, 240, 0x123456).Get()), S_OK);
+  EXPECT_EQ(f.Pixel(60, 60), 0x123456u);
+  EXPECT_EQ(f.Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(f.Pixel(319, 239), 0xFF0000u);
+  ComPtr<IDirect3DSurface9> bb;
+  ASSERT_EQ(f.presenter->Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.ReleaseAndGetAddressOf()), S_OK);
+  D3DLOCKED_RECT r{};
+  ASSERT_EQ(bb->LockRect(&r, nullptr, D3DLOCK_READONLY), S_OK);
+  auto at = [&](int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(r.pBits) + std::size_t(y) * r.Pitch)[x];
+  };
+  EXPECT_EQ(at(319, 239) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(at(320, 0), 0u);
+  EXPECT_EQ(at(0, 240), 0u);
+  EXPECT_EQ(at(639, 359), 0u);
+  bb->UnlockRect();
+}
+
 TEST(PresenterFacade, NotAWindowIsRefused) {
   HRESULT hr = S_OK;
   TAllocator9 p(hr, HWND(12345), false, nullptr);
