@@ -1,12 +1,9 @@
 // Whole processes, one run: a 10,000-cue SubRip file through subdump beside the ffmpeg tool
 // reading the same file, the same cues, styled, written back as SAMI beside ffmpeg writing them
-// as SubRip, a cue-dense SubRip file (a short cue every 500 ms, 26 MB) through subdump for its
-// peak memory, and a 50,000-item M3U through listdump. Targets: the SubRip file in, and the SAMI
-// document out, in at most ffmpeg's time; the dense file in at most four times its size; the M3U
-// under one second.
+// as SubRip, and a 50,000-item M3U through listdump. Targets: the SubRip file in, and the SAMI
+// document out, in at most ffmpeg's time; the M3U under one second.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include "bench/ChildRun.h"
@@ -58,19 +55,6 @@ int main() {
   };
   if (!RunPeers(writers, 9)) return 1;
   std::printf("SAMI writer / ffmpeg: %.2f (target at most 1)\n", median(writers[0].wall) / median(writers[1].wall));
-
-  // Written a cue at a time: the text is never held whole.
-  const QString dense = dir.filePath("dense.srt");
-  {
-    QFile f(dense);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    for (int i = 1; i <= 380000; ++i)
-      f.write(QStringLiteral("%1\n%2 --> %3\nLine number %1 of the text\n\n").arg(i).arg(hms(i * 500), hms(i * 500 + 400)).toLatin1());
-  }
-  std::vector<TPeer> denseRun{{"subdump, 380,000-cue SubRip", {bin + "/subdump", dense.toStdString()}, {}, {}, {}}};
-  if (!RunPeers(denseRun, 3)) return 1;
-  std::printf("dense SubRip peak RSS / file size: %.1f (target at most 4)\n",
-              median(denseRun[0].peak) * 1024 / double(QFileInfo(dense).size()));
 
   std::vector<TPeer> lists{{"listdump, 50,000-item M3U", {bin + "/listdump", m3u.toStdString()}, {}, {}, {}}};
   if (!RunPeers(lists, 5)) return 1;

@@ -97,7 +97,7 @@ TEST(SubtitleMemory, ABigFileIsHeldAFewTimesItsSize) {
              .arg(srtTime(ms), srtTime(ms + 900))
              .toUtf8();
        },
-       true, 11},
+       true, 7},
       // A short cue every 500 ms: the source lines and the SAMI lines cost their text, not a
       // string object a line.
       {"dense.srt",
@@ -105,7 +105,7 @@ TEST(SubtitleMemory, ABigFileIsHeldAFewTimesItsSize) {
          const int ms = (i + 1) * 500;
          return QStringLiteral("%1\n%2 --> %3\nLine number %1 of the text\n\n").arg(i + 1).arg(srtTime(ms), srtTime(ms + 400)).toUtf8();
        },
-       true, 11},
+       true, 7},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
