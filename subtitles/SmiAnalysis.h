@@ -88,7 +88,7 @@ class TSmiAnalysis {
   using TSamiTokenSource = std::function<void(const THTMLTokenSink&)>;
   void Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear, const TSamiTokenSource& tokens);
   // The colours and classes of the style block among the first lines.
-  void ReadStyleBlock(const QStringList& lines);
+  void ReadStyleBlock(const TTextLines& lines);
 
   // Loading.
   bool LoadSmiFile(const QString& SmiFileName, bool AutoAddBr, std::int32_t ms, bool reset, bool uni_class,

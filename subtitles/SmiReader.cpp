@@ -291,7 +291,7 @@ void TSmiAnalysis::Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, 
   if (FDefaultIndex < 0) FDefaultIndex = most < 0 ? 0 : most;
 }
 
-void TSmiAnalysis::ReadStyleBlock(const QStringList& lines) {
+void TSmiAnalysis::ReadStyleBlock(const TTextLines& lines) {
   bool inBlock = false;
   const int n = std::min<int>(50, int(lines.size()));
   for (int i = 0; i < n; ++i) {
@@ -308,7 +308,7 @@ void TSmiAnalysis::ReadStyleBlock(const QStringList& lines) {
       if (StrScanFormat(raw.mid(colour).toUpper(), QStringLiteral("COLOR:%s;"), {&value}) == 1)
         FBaseColor = ParseSamiColor(value);
     }
-    const QString line = lines[i].trimmed();
+    const QString line = raw.trimmed();
     if (line.startsWith(u'.') && line.contains(u' ')) {
       const QString name = line.mid(1, line.indexOf(u' ') - 1).toUpper();
       if (IndexOfClass(name) < 0) ExpandClass(name, false);

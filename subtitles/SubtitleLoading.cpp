@@ -17,7 +17,6 @@ constexpr qsizetype kMaxDownload = 1048576;
 constexpr qsizetype kFirstBlock = 1024;
 // Subtitle files are text; anything larger is not read.
 constexpr qint64 kMaxSubtitleFile = qint64(256) << 20;
-constexpr qsizetype kStyleBlockLines = 50;
 
 bool hasDownloadScheme(const QString& upper) {
   return upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://") || upper.startsWith(u"ZUV1://") ||
@@ -155,8 +154,7 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
     lines.clear();  // the source text goes once it is converted
     out.squeeze();
 
-    // The style block stands at the head of a SAMI file; the reader looks no further.
-    ReadStyleBlock(out.mid(0, kStyleBlockLines));
+    ReadStyleBlock(out);
     // Each token is read into the model as the tokenizer makes it.
     Analysis(Reset, ms, uni_class, true, [&](const THTMLTokenSink& read) {
       FHTMLParser->Execute(AutoAddBr, [&](THTMLToken& token) {

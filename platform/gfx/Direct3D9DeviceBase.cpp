@@ -307,8 +307,8 @@ HRESULT TDeviceBase::ClearMemory(DWORD color, DWORD count, const RECT* rects) {
       t->HoldFill(color, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
     return S_OK;
   }
-  for (DWORD i = 0; i < (rects ? count : 1); ++i) {
-    const RECT& r = rects ? rects[i] : whole;
+  for (DWORD i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
     const LONG l = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);
     const LONG right = std::min(r.right, whole.right), bottom = std::min(r.bottom, whole.bottom);
     for (LONG y = top; y < bottom; ++y) {
