@@ -84,14 +84,16 @@ TYV12Image viewAt(PYV12Image p, int x, int y, int stride) {
 
 // A deep picture brought to 8 bits where PlanarCopy would copy an 8-bit one (the same flip).
 void reducePlanes(const TDeepPlanes& from, const TYV12Image& at, int stride, int width, int height, bool flip) {
+  // An odd size has a chroma sample of its own for its last row and column.
+  const TVideoSampleLayout chroma = planarSample(width, height);
   std::uint8_t* to[3] = {at.y_plain, at.u_plain, at.v_plain};
   int strides[3] = {stride, stride / 2, stride / 2};
   if (flip) {
     to[0] += std::ptrdiff_t(height - 1) * strides[0];
-    for (int p = 1; p < 3; ++p) to[p] += std::ptrdiff_t(height / 2 - 1) * strides[p];
+    for (int p = 1; p < 3; ++p) to[p] += std::ptrdiff_t(chroma.chromaRows - 1) * strides[p];
     for (int& s : strides) s = -s;
   }
-  ReduceDeepPlanes(from, to, strides, TDeepExtent{width, height, width / 2, height / 2});
+  ReduceDeepPlanes(from, to, strides, TDeepExtent{width, height, chroma.rowPixels / 2, chroma.chromaRows});
 }
 
 }  // namespace
