@@ -39,12 +39,13 @@ const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.reru
 
 bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
 
-// The kinds a parse reads by their extension.
+// Draws the entry a random start plays, one entry at a time as the list is read.
 std::mt19937& pickRandom() {
   static std::mt19937 random{std::random_device{}()};
   return random;
 }
 
+// The kinds a parse reads by their extension.
 bool isListKind(const QString& ext) {
   static const QStringList kinds{".PLS", ".VUV", ".VPL", ".M3U", ".M3U8", ".RAM", ".RM", ".CUE", ".ZIP",
                                  ".RAR", ".ASX", ".ASF", ".WMV", ".WAX", ".WVX", ".WMX", ".URL"};
